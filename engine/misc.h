@@ -1,0 +1,30 @@
+#pragma once
+// Numeric and bit helpers shared by every computation.
+#include <cstdint>
+#include <string>
+
+int min_int(int a, int b);
+int max_int(int a, int b);
+double min_double(double a, double b); // on equality the second argument
+double max_double(double a, double b); // on equality the second argument
+int limit_int(int v, int lo, int hi);
+unsigned limit_unsigned_int(unsigned v, unsigned lo, unsigned hi);
+double limit_double(double v, double lo, double hi);
+
+uint8_t mirror_byte(uint8_t b);
+uint16_t rev16(uint16_t v);
+uint32_t rev32(uint32_t v);
+unsigned hweight32(uint32_t v);
+
+// Base-2 logarithm as ln(x) / ln(2.0); kept apart from the C library's log2.
+namespace qmw {
+double log2(double x);
+}
+
+// Timing code: bits 7-5 exponent e, bits 4-0 mantissa m, standing for m * 2^e.
+uint8_t to_log_35(unsigned n);
+int from_log_35(uint8_t code);
+
+// Append the bits of a byte as text to buffer (never clear it).
+void print_byte(std::string& buffer, uint8_t b);
+void print_residual(std::string& buffer, uint8_t b, int mirror);

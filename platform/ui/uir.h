@@ -1,0 +1,91 @@
+#pragma once
+// The user-interface resource as data: panels, their controls and the menu bar.
+// ui/resource defines the tables; the panel model loads panels from them.
+#include <string>
+#include <vector>
+
+namespace uir {
+
+enum class Kind {
+    Numeric,
+    Ring,
+    CheckBox,
+    Led,
+    Button,
+    String,
+    TextMsg,
+    TextBox,
+    Table,
+    Graph,
+    Timer,
+    Picture,
+    Decoration,
+};
+
+// The type that GetCtrlVal/SetCtrlVal move for the control.
+enum class ValueType { None, Int, UChar, SChar, UInt, Double, Text };
+
+enum class Format { Decimal, Hex };
+
+struct Item {
+    std::string label;
+    double value = 0; // exact for every int, unsigned and double item value
+};
+
+// Where the control sits in its window: a titled group box and a grid cell in it.
+struct Layout {
+    std::string group;
+    int row = 0;
+    int col = 0;
+    int col_span = 1;
+};
+
+struct Control {
+    int id = 0;           // position in the panel's control list plus 1
+    std::string constant; // e.g. "PHY_FREQ"
+    Kind kind = Kind::Decoration;
+    ValueType type = ValueType::None;
+    std::string label;
+    double value = 0;        // resource default of numerics, rings, boxes and LEDs
+    std::string text;        // resource default of strings, text messages and text boxes
+    std::vector<Item> items; // rings
+    double min = 0;          // range, used when range_check is on
+    double max = 0;
+    bool range_check = false;
+    Format format = Format::Decimal;
+    int precision = 0; // digits after the point of a double numeric
+    std::string unit;  // shown beside the field
+    bool hidden = false;
+    bool dimmed = false;
+    bool indicator = false;
+    std::string callback;             // bound by name; empty: none
+    std::vector<std::string> columns; // table column headers
+    std::string x_label;              // graph scales
+    std::string y_label;
+    std::string y2_label;
+    double interval = 0; // timer, seconds
+    bool enabled = true; // timer
+    Layout layout;
+};
+
+struct MenuItem {
+    int id = 0;
+    std::string label;
+    std::string callback;
+    bool dimmed = false;
+};
+
+struct Menu {
+    std::string label;
+    std::vector<MenuItem> items;
+};
+
+struct Panel {
+    int number = 0;       // as passed to LoadPanel
+    std::string constant; // e.g. "MAINPNL"
+    std::string title;
+    std::vector<Control> controls; // controls[i].id == i + 1
+    std::vector<Menu> menus;       // the menu bar; only the main panel has one
+};
+
+} // namespace uir
