@@ -1,0 +1,82 @@
+#pragma once
+// Child processes started from an argument vector, never through a shell: no file or
+// project name in an argument can change what runs.
+//
+// Every child gets /dev/null as standard input, its standard output and error in the
+// log file (or /dev/null without one), no descriptor of ours above 2, default signal
+// handling and an empty signal mask.
+#include "platform/sys/status.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace sys {
+
+enum class LogMode { append, truncate };
+
+struct Command {
+    std::filesystem::path program; // run as given, no PATH search
+    std::vector<std::string> args; // after argv[0], passed unchanged
+    std::filesystem::path log;     // empty: output discarded
+    LogMode log_mode = LogMode::truncate;
+};
+
+struct RunResult {
+    bool started = false;
+    int exit_code = -1;     // the child's exit status; 128 + signal when signalled; -1 when
+                            // it did not start or could not be waited for
+    bool signalled = false; // ended by a signal
+    std::string error;      // why it did not start, was signalled or was lost; empty otherwise
+
+    bool ok() const { return started && !signalled && exit_code == 0; }
+};
+
+// Called around the wait for a child, e.g. to show and hide a busy dialog; either may be
+// empty. Neither is called when the child does not start.
+struct WaitHooks {
+    std::function<void(const Command&)> before;
+    std::function<void()> after;
+};
+
+// Starts the command and blocks until it ends.
+RunResult run_and_wait(const Command& cmd, const WaitHooks& hooks = {});
+
+// Starts the command in a session of its own and returns at once; the child is reaped when
+// it ends.
+Status launch_detached(const Command& cmd);
+
+// A child that is polled and may be terminated. The destructor terminates a child that
+// still runs and always reaps it.
+class ChildProcess {
+  public:
+    enum class State { none, running, exited };
+
+    ChildProcess() = default;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    // Fails while a child is held; otherwise replaces the result of the previous child.
+    Status start(const Command& cmd);
+    // Reaps the child once it has ended; none before the first start.
+    State poll();
+    // SIGTERM, then SIGKILL when it is still there after 2 s; returns once it is reaped.
+    void terminate();
+    // Outcome of the last child once it has exited; a child that can no longer be waited
+    // for counts as exited with exit code -1 and an error.
+    const RunResult& result() const { return result_; }
+
+  private:
+    void reaped(int wait_status);
+    void lost(int err);
+
+    pid_t pid_ = 0; // 0 when no child is held
+    std::filesystem::path program_;
+    State state_ = State::none;
+    RunResult result_;
+};
+
+} // namespace sys

@@ -1,0 +1,230 @@
+#include "platform/sys/files.h"
+#include "platform/sys/process.h"
+#include "platform/sys/temp_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Polls cond until it holds or a generous limit passes; only bounds a wait, never times it.
+template <class Cond> bool eventually(Cond cond) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool reaped(pid_t pid) {
+    return ::waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+bool gone(pid_t pid) {
+    return ::kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+class ProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto p = sys::create_temp_file("sys_process_log");
+        ASSERT_TRUE(p);
+        log_ = *p;
+    }
+    void TearDown() override { sys::delete_file(log_); }
+
+    sys::Command sh(std::string script, sys::LogMode mode = sys::LogMode::truncate) const {
+        return {"/bin/sh", {"-c", std::move(script)}, log_, mode};
+    }
+    std::string log_text() const { return sys::read_text_file(log_).value_or(""); }
+
+    // The pid that a child script wrote as its first line ("echo $$").
+    pid_t child_pid() const {
+        std::string text;
+        const bool written = eventually([&] {
+            text = log_text();
+            return text.find('\n') != std::string::npos;
+        });
+        return written ? std::stoi(text) : 0;
+    }
+
+    std::filesystem::path log_;
+};
+
+struct ExitCase {
+    const char* script;
+    int exit_code;
+    bool signalled;
+};
+
+TEST_F(ProcessTest, RunAndWaitReturnsExitCodeOrSignal) {
+    const ExitCase cases[] = {
+        {"exit 0", 0, false},
+        {"exit 3", 3, false},
+        {"kill -KILL $$", 128 + SIGKILL, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const sys::RunResult r = sys::run_and_wait(sh(c.script));
+        EXPECT_TRUE(r.started);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.signalled, c.signalled);
+        EXPECT_EQ(r.ok(), c.exit_code == 0);
+        EXPECT_EQ(r.error.empty(), !c.signalled);
+    }
+}
+
+TEST_F(ProcessTest, FailedStartIsNonzeroAndSkipsHooks) {
+    const struct {
+        sys::Command cmd;
+        std::string named;
+    } cases[] = {
+        {{"/nonexistent/tool", {}, log_}, "/nonexistent/tool"},
+        {{"/bin/true", {}, "/nonexistent/build.log"}, "/nonexistent/build.log"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        int hook_calls = 0;
+        const sys::WaitHooks hooks{[&](const sys::Command&) { ++hook_calls; },
+                                   [&] { ++hook_calls; }};
+        const sys::RunResult r = sys::run_and_wait(c.cmd, hooks);
+        EXPECT_FALSE(r.started);
+        EXPECT_NE(r.exit_code, 0);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.error.find(c.named), std::string::npos) << r.error;
+        EXPECT_EQ(hook_calls, 0);
+    }
+}
+
+TEST_F(ProcessTest, HooksRunOnceAroundTheWait) {
+    std::vector<std::string> events;
+    const sys::WaitHooks hooks{
+        [&](const sys::Command& cmd) { events.push_back("before " + cmd.program.string()); },
+        [&] { events.push_back("after " + log_text()); }};
+    sys::run_and_wait(sh("echo done"), hooks);
+    EXPECT_EQ(events, (std::vector<std::string>{"before /bin/sh", "after done\n"}));
+}
+
+TEST_F(ProcessTest, ArgumentsReachTheChildUnchanged) {
+    const std::vector<std::string> args = {
+        "two words",
+        "\"double\" and 'single'",
+        "$(touch /tmp/sys_process_pwned)",
+        "`id`",
+        "a; exit 7",
+        "line one\nline two",
+        "",
+        "*",
+        "\\ back\\slash",
+    };
+    sys::Command cmd{"/usr/bin/printf", {"[%s]"}, log_};
+    cmd.args.insert(cmd.args.end(), args.begin(), args.end());
+    std::string expected;
+    for (const auto& a : args)
+        expected += "[" + a + "]";
+
+    const sys::RunResult r = sys::run_and_wait(cmd);
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(log_text(), expected);
+}
+
+TEST_F(ProcessTest, OutputAndErrorGoToTheLog) {
+    const struct {
+        sys::LogMode mode;
+        const char* expected;
+    } cases[] = {
+        {sys::LogMode::append, "old\nout\nerr\n"},
+        {sys::LogMode::truncate, "out\nerr\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ASSERT_TRUE(sys::write_text_file(log_, "old\n"));
+        EXPECT_TRUE(sys::run_and_wait(sh("echo out; echo err >&2", c.mode)).ok());
+        EXPECT_EQ(log_text(), c.expected);
+    }
+}
+
+TEST_F(ProcessTest, ChildInheritsNoStrayDescriptor) {
+    const int fd = ::open("/dev/null", O_RDONLY); // deliberately without close-on-exec
+    ASSERT_GE(fd, 3);
+    const std::string script = "[ ! -e /proc/self/fd/" + std::to_string(fd) + " ]";
+    const sys::RunResult r = sys::run_and_wait(sh(script));
+    ::close(fd);
+    EXPECT_TRUE(r.ok()) << "descriptor " << fd << " leaked into the child";
+}
+
+TEST_F(ProcessTest, PolledChildReportsItsExitCode) {
+    sys::ChildProcess child;
+    EXPECT_EQ(child.poll(), sys::ChildProcess::State::none);
+    ASSERT_TRUE(child.start(sh("exit 3")));
+    EXPECT_TRUE(eventually([&] { return child.poll() == sys::ChildProcess::State::exited; }));
+    EXPECT_EQ(child.poll(), sys::ChildProcess::State::exited);
+    EXPECT_EQ(child.result().exit_code, 3);
+    EXPECT_FALSE(child.result().signalled);
+}
+
+TEST_F(ProcessTest, TerminateEndsAndReapsTheChild) {
+    const struct {
+        const char* script;
+        int signal;
+    } cases[] = {
+        {"echo $$; exec sleep 30", SIGTERM},
+        {"trap '' TERM; echo $$; exec sleep 30", SIGKILL}, // SIGTERM stays ignored after exec
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        sys::ChildProcess child;
+        ASSERT_TRUE(child.start(sh(c.script)));
+        const pid_t pid = child_pid();
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(child.poll(), sys::ChildProcess::State::running);
+        EXPECT_FALSE(child.start(sh("exit 0"))) << "a second child while one runs";
+
+        child.terminate();
+        EXPECT_EQ(child.poll(), sys::ChildProcess::State::exited);
+        EXPECT_TRUE(child.result().signalled);
+        EXPECT_EQ(child.result().exit_code, 128 + c.signal);
+        EXPECT_TRUE(reaped(pid));
+    }
+}
+
+TEST_F(ProcessTest, DestructorReapsARunningChild) {
+    pid_t pid = 0;
+    {
+        sys::ChildProcess child;
+        ASSERT_TRUE(child.start(sh("echo $$; exec sleep 30")));
+        pid = child_pid();
+        ASSERT_GT(pid, 0);
+    }
+    EXPECT_TRUE(reaped(pid));
+}
+
+TEST_F(ProcessTest, FailedStartKeepsNoChild) {
+    sys::ChildProcess child;
+    const sys::Status s = child.start({"/nonexistent/qmprog", {}, log_});
+    EXPECT_FALSE(s);
+    EXPECT_NE(s.error.find("/nonexistent/qmprog"), std::string::npos) << s.error;
+    EXPECT_EQ(child.poll(), sys::ChildProcess::State::none);
+}
+
+TEST_F(ProcessTest, DetachedChildIsNotLeftAZombie) {
+    ASSERT_TRUE(sys::launch_detached(sh("echo $$")));
+    const pid_t pid = child_pid();
+    ASSERT_GT(pid, 0);
+    // A zombie still answers kill(pid, 0); only a reaped child is gone.
+    EXPECT_TRUE(eventually([&] { return gone(pid); }));
+
+    EXPECT_FALSE(sys::launch_detached({"/nonexistent/vovezurarova", {}, log_}));
+}
+
+} // namespace
