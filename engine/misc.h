@@ -7,6 +7,7 @@ int min_int(int a, int b);
 int max_int(int a, int b);
 double min_double(double a, double b); // on equality the second argument
 double max_double(double a, double b); // on equality the second argument
+// Clamps: v when lo <= v <= hi, else lo when v < lo, else hi (also when lo > hi).
 int limit_int(int v, int lo, int hi);
 unsigned limit_unsigned_int(unsigned v, unsigned lo, unsigned hi);
 double limit_double(double v, double lo, double hi);
@@ -21,10 +22,14 @@ namespace qmw {
 double log2(double x);
 }
 
-// Timing code: bits 7-5 exponent e, bits 4-0 mantissa m, standing for m * 2^e.
+// Timing code: bits 7-5 exponent e, bits 4-0 mantissa m, standing for m * 2^e (0 to 3968).
+// to_log_35 gives the code of the smallest count not below n; 0xFF above 3968.
 uint8_t to_log_35(unsigned n);
 int from_log_35(uint8_t code);
 
-// Append the bits of a byte as text to buffer (never clear it).
+// Append the bits of a byte as text to buffer (never clear it), least significant first,
+// followed by two blanks. print_byte: all 8 bits, "'" after the fourth. print_residual:
+// the bits below the highest set bit (of mirror_byte(b) when mirror is nonzero), "'"
+// before the last four; without a set bit above bit 0 it reports an error on stdout.
 void print_byte(std::string& buffer, uint8_t b);
 void print_residual(std::string& buffer, uint8_t b, int mirror);

@@ -17,10 +17,13 @@ inline constexpr int QM7310_NUM_REGS = 0x3014; // 12,308 entries
 
 extern qm7310_reg qm7310_regs[QM7310_NUM_REGS];
 
-void Read_QM12_Reg(uint16_t index, uint8_t* v);
-void Write_QM12_Reg(uint16_t index, uint8_t v);
-void Write_QM12_Mask(uint16_t index, uint8_t v, uint8_t m);
-uint8_t xprtpnl_get_regval(int index); // effective value
+// Indexes lie in 0 .. QM7310_NUM_REGS - 1; one outside reads as 0 and is never written.
+// Writes never look at usexpertvalue, so an expert override survives every computation.
+void Read_QM12_Reg(uint16_t index, uint8_t* v);             // the computed value
+void Write_QM12_Reg(uint16_t index, uint8_t v);             // value = v, mask = 0xFF
+void Write_QM12_Mask(uint16_t index, uint8_t v, uint8_t m); // only the bits of m
+uint8_t xprtpnl_get_regval(int index); // effective value: xpertvalue when overridden, else value
 uint8_t xprtpnl_get_val_xprt(int index);
 uint8_t xprtpnl_use_val_xprt(int index);
-int specialbase_get_physical_addr(int id); // chip address shown for an extra entry, else -1
+// Chip address shown for extra entry id (id & 0xFFF below 7), else -1.
+int specialbase_get_physical_addr(int id);

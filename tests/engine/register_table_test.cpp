@@ -1,0 +1,271 @@
+#include "engine/qm7310_plain.h"
+#include "engine/set_registers.h"
+#include "platform/sys/program_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string name_of(int index) {
+    return {qm7310_regs[index].name, strnlen(qm7310_regs[index].name, 30)};
+}
+
+std::string default_name(int index) {
+    char text[16];
+    std::snprintf(text, sizeof text, "QM7310_0x%03X", static_cast<unsigned>(index));
+    return text;
+}
+
+// A program folder of its own, holding the description file that a test writes.
+class RegisterTable : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qmw_regtab_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        sys::set_program_dir_for_tests(dir_);
+    }
+    void TearDown() override {
+        sys::set_program_dir_for_tests({});
+        fs::remove_all(dir_);
+        std::memset(qm7310_regs, 0, sizeof qm7310_regs);
+    }
+    void write_tab(const std::string& text) {
+        std::ofstream(dir_ / "qm7310_regs.tab", std::ios::binary) << text;
+    }
+    // Reloads quietly: the console warning is checked where it matters.
+    void reload(int keep) {
+        ::testing::internal::CaptureStdout();
+        InitRegisters(keep);
+        ::testing::internal::GetCapturedStdout();
+    }
+    fs::path dir_;
+};
+
+TEST_F(RegisterTable, WithoutFileEveryEntryGetsItsDefaultNameAndAWarning) {
+    std::memset(qm7310_regs, 0x5A, sizeof qm7310_regs);
+    ::testing::internal::CaptureStdout();
+    InitRegisters(0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Warning: File " + (dir_ / "qm7310_regs.tab").string() + " not found\n");
+
+    EXPECT_EQ(name_of(0x000), "QM7310_0x000");
+    EXPECT_EQ(name_of(0x011), "QM7310_0x011");
+    EXPECT_EQ(name_of(0x1184), "QM7310_0x1184");
+    EXPECT_EQ(name_of(0x3013), "QM7310_0x3013");
+    for (int i = 0; i < QM7310_NUM_REGS; ++i) {
+        const qm7310_reg& r = qm7310_regs[i];
+        ASSERT_EQ(name_of(i), default_name(i)) << i;
+        ASSERT_EQ(r.resetvalue | r.value | r.mask | r.xpertvalue | r.usexpertvalue, 0) << i;
+    }
+}
+
+TEST_F(RegisterTable, WarningNamesAProgramFolderOfAnyLength) {
+    const fs::path far = dir_ / std::string(3000, 'd') / std::string(3000, 'e');
+    sys::set_program_dir_for_tests(far);
+    ::testing::internal::CaptureStdout();
+    InitRegisters(0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Warning: File " + (far / "qm7310_regs.tab").string() + " not found\n");
+    EXPECT_EQ(name_of(0x3013), "QM7310_0x3013");
+}
+
+TEST_F(RegisterTable, AFolderInPlaceOfTheFileCountsAsMissing) {
+    fs::create_directory(dir_ / "qm7310_regs.tab");
+    ::testing::internal::CaptureStdout();
+    InitRegisters(0);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("not found"), std::string::npos);
+}
+
+TEST_F(RegisterTable, FileIsReadSilently) {
+    write_tab("QM7310_X 10 1\n");
+    ::testing::internal::CaptureStdout();
+    InitRegisters(0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+struct LineCase {
+    const char* label;
+    std::string text; // the whole description file
+    int index;        // entry to look at
+    std::string name; // expected name; empty: the default name, reset value 0
+    uint8_t reset;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class DescriptionLine : public RegisterTable, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(DescriptionLine, AppliesOrSkips) {
+    const LineCase& c = GetParam();
+    write_tab(c.text);
+    reload(0);
+    const qm7310_reg& r = qm7310_regs[c.index];
+    const bool applied = !c.name.empty();
+    EXPECT_EQ(name_of(c.index), applied ? c.name : default_name(c.index));
+    EXPECT_EQ(r.resetvalue, applied ? c.reset : 0);
+    EXPECT_EQ(r.value, r.resetvalue);
+    EXPECT_EQ(r.xpertvalue, r.resetvalue);
+    EXPECT_EQ(r.mask, 0);
+    EXPECT_EQ(r.usexpertvalue, 0);
+}
+
+const std::string name40 = "QM7310_ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DescriptionLine,
+    ::testing::Values(
+        LineCase{"plain", "QM7310_PLLLOOP 30 5a\n", 0x030, "QM7310_PLLLOOP", 0x5A},
+        LineCase{"hex_prefixes", "QM7310_A 0x031 0XF7\n", 0x031, "QM7310_A", 0xF7},
+        LineCase{"transmit_copy", "QM7310_XTALCAP 1184 08\n", 0x1184, "QM7310_XTALCAP", 0x08},
+        LineCase{"common_entry_untouched_by_copy", "QM7310_XTALCAP 1184 08\n", 0x184, "", 0},
+        LineCase{"last_extra_entry", "QM7310_LAST 3013 3\n", 0x3013, "QM7310_LAST", 3},
+        LineCase{"tabs_and_trailing_words", "\tQM7310_T\t\t40\t 7 more words\n", 0x040, "QM7310_T",
+                 7},
+        LineCase{"no_line_end", "QM7310_E 41 9", 0x041, "QM7310_E", 9},
+        LineCase{"value_low_byte", "QM7310_V 42 1AB\n", 0x042, "QM7310_V", 0xAB},
+        LineCase{"huge_value_low_byte", "QM7310_H 43 123456789ABCDEF0123456789\n", 0x043,
+                 "QM7310_H", 0x89},
+        LineCase{"negative_value", "QM7310_N 44 -1\n", 0x044, "QM7310_N", 0xFF},
+        LineCase{"later_line_wins", "QM7310_OLD 45 1\nQM7310_NEW 45 2\n", 0x045, "QM7310_NEW", 2},
+        LineCase{"name_cut_to_30", name40 + " 46 4\n", 0x046, name40.substr(0, 30), 4},
+        LineCase{"index_past_table", "QM7310_OUT 3014 1\n", 0x3013, "", 0},
+        // Wrapped to 32 bits these indexes would land on entry 0x10.
+        LineCase{"huge_index", "QM7310_BIG 100000010 1\n", 0x010, "", 0},
+        LineCase{"negative_index", "QM7310_NEG -FFFFFFF0 1\n", 0x010, "", 0},
+        LineCase{"missing_value", "QM7310_M 47\n", 0x047, "", 0},
+        LineCase{"bad_index", "QM7310_Z zz 5\n", 0x000, "", 0},
+        LineCase{"bad_value", "QM7310_Z 48 g5\n", 0x048, "", 0},
+        LineCase{"blank_and_bad_lines_between", "\n   \n# comment\nQM7310_OK 49 6\n", 0x049,
+                 "QM7310_OK", 6},
+        // 99 characters form one piece; the rest of the line is read as a line of its own.
+        LineCase{"long_line_remainder", std::string(99, 'x') + "QM7310_REST 23 4\n", 0x023,
+                 "QM7310_REST", 4},
+        LineCase{"long_line_head", "QM7310_HEAD 24 5" + std::string(83, ' ') + "TAIL 24 6\n", 0x024,
+                 "TAIL", 6},
+        LineCase{"split_inside_a_field", "QM7310_CUT 25 " + std::string(85, ' ') + "7\n", 0x025, "",
+                 0},
+        LineCase{"99th_character_in_first_piece", "QM7310_D 28 " + std::string(86, ' ') + "5\n",
+                 0x028, "QM7310_D", 5}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(RegisterTable, ShorterNameReplacesAFullField) {
+    write_tab(name40.substr(0, 30) + " 50 1\nQM7310_SHORT 50 1\n");
+    reload(0);
+    EXPECT_EQ(name_of(0x050), "QM7310_SHORT");
+}
+
+TEST_F(RegisterTable, KeepOneKeepsExpertColumnAnyOtherValueClearsIt) {
+    struct Case {
+        int keep;
+        bool kept;
+    };
+    for (const Case c : {Case{1, true}, Case{0, false}, Case{2, false}, Case{-1, false}}) {
+        SCOPED_TRACE(c.keep);
+        write_tab("QM7310_A 10 5A\n");
+        reload(0);
+        qm7310_regs[0x010].xpertvalue = 0x11; // entry the file names
+        qm7310_regs[0x010].usexpertvalue = 1;
+        qm7310_regs[0x020].xpertvalue = 0x22; // entry the file does not name
+        qm7310_regs[0x020].usexpertvalue = 1;
+        Write_QM12_Reg(0x010, 0x33);
+        Write_QM12_Mask(0x2F08, 0x01, 0x01);
+
+        write_tab("QM7310_B 10 6B\n");
+        reload(c.keep);
+        const qm7310_reg& a = qm7310_regs[0x010];
+        const qm7310_reg& b = qm7310_regs[0x020];
+        EXPECT_EQ(name_of(0x010), "QM7310_B");
+        EXPECT_EQ(a.resetvalue, 0x6B);
+        EXPECT_EQ(a.value, 0x6B);
+        EXPECT_EQ(a.xpertvalue, c.kept ? 0x11 : 0x6B);
+        EXPECT_EQ(a.usexpertvalue, c.kept ? 1 : 0);
+        EXPECT_EQ(b.xpertvalue, c.kept ? 0x22 : 0);
+        EXPECT_EQ(b.usexpertvalue, c.kept ? 1 : 0);
+        for (int i = 0; i < QM7310_NUM_REGS; ++i)
+            ASSERT_EQ(qm7310_regs[i].mask, 0) << i;
+    }
+}
+
+TEST_F(RegisterTable, WritesSetValueAndMaskButNeverTheOverride) {
+    qm7310_reg& r = qm7310_regs[0x160];
+    r.value = 0xA5;
+    r.mask = 0x01;
+    r.xpertvalue = 0x77;
+    r.usexpertvalue = 1;
+
+    Write_QM12_Mask(0x160, 0x0F, 0x0C);
+    EXPECT_EQ(r.value, 0xAD);
+    EXPECT_EQ(r.mask, 0x0D);
+    Write_QM12_Mask(0x160, 0xFF, 0x00);
+    EXPECT_EQ(r.value, 0xAD);
+    EXPECT_EQ(r.mask, 0x0D);
+    Write_QM12_Mask(0x160, 0x00, 0xF0);
+    EXPECT_EQ(r.value, 0x0D);
+    EXPECT_EQ(r.mask, 0xFD);
+
+    r.mask = 0;
+    Write_QM12_Reg(0x160, 0x3C);
+    EXPECT_EQ(r.value, 0x3C);
+    EXPECT_EQ(r.mask, 0xFF);
+    EXPECT_EQ(r.xpertvalue, 0x77);
+    EXPECT_EQ(r.usexpertvalue, 1);
+}
+
+TEST_F(RegisterTable, ReadersTellComputedExpertAndEffectiveValues) {
+    qm7310_reg& r = qm7310_regs[0xF0D];
+    r.xpertvalue = 0x42;
+    r.usexpertvalue = 1;
+    Write_QM12_Reg(0xF0D, 0x13); // the computation writes after the override was set
+
+    uint8_t v = 0;
+    Read_QM12_Reg(0xF0D, &v);
+    EXPECT_EQ(v, 0x13);
+    EXPECT_EQ(xprtpnl_get_regval(0xF0D), 0x42);
+    EXPECT_EQ(xprtpnl_get_val_xprt(0xF0D), 0x42);
+    EXPECT_EQ(xprtpnl_use_val_xprt(0xF0D), 1);
+
+    r.usexpertvalue = 0;
+    EXPECT_EQ(xprtpnl_get_regval(0xF0D), 0x13);
+    EXPECT_EQ(xprtpnl_use_val_xprt(0xF0D), 0);
+}
+
+TEST_F(RegisterTable, IndexOutsideTheTableIsNeverTouched) {
+    const qm7310_reg last = qm7310_regs[QM7310_NUM_REGS - 1];
+    Write_QM12_Reg(0x3014, 0x12);
+    Write_QM12_Mask(0xFFFF, 0x12, 0xFF);
+    uint8_t v = 0x99;
+    Read_QM12_Reg(0xFFFF, &v);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(xprtpnl_get_regval(-1), 0);
+    EXPECT_EQ(xprtpnl_get_val_xprt(QM7310_NUM_REGS), 0);
+    EXPECT_EQ(xprtpnl_use_val_xprt(0x10000), 0);
+    EXPECT_EQ(std::memcmp(&last, &qm7310_regs[QM7310_NUM_REGS - 1], sizeof last), 0);
+}
+
+TEST(SpecialBase, ChipAddressOfExtraEntries) {
+    struct Case {
+        int id;
+        int addr;
+    };
+    for (const Case c :
+         {Case{0x3000, 0x227}, Case{0x3001, 0x229}, Case{0x3002, 0x231}, Case{0x3003, 0x227},
+          Case{0x3004, 0x229}, Case{0x3005, 0x231}, Case{0x3006, 0x22C}, Case{0x3007, -1},
+          Case{0x3013, -1}, Case{0x0006, 0x22C}}) {
+        EXPECT_EQ(specialbase_get_physical_addr(c.id), c.addr) << std::hex << c.id;
+    }
+}
+
+} // namespace
