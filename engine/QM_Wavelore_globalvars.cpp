@@ -1,0 +1,3 @@
+#include "engine/QM_Wavelore_globalvars.h"
+
+const double val_lposcfreq = 640.0;

@@ -1,0 +1,3 @@
+#include "engine/panel_hooks.h"
+
+PanelHooks panel_hooks;

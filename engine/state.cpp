@@ -1,0 +1,325 @@
+#include "engine/state.h"
+
+#include "engine/QM_Wavelore_globalvars.h"
+#include "engine/misc.h"
+#include "engine/qm7310_plain.h"
+#include "engine/settings_framing.h"
+#include "engine/settings_phy.h"
+#include "platform/sys/find_executable.h"
+#include "platform/sys/registry.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+constinit StateRecord state = [] {
+    StateRecord s{};
+    s.framing_part.framingmode = 3;
+    return s;
+}();
+
+#define STATE_ACCESSORS(type, field, member)                                                       \
+    type state_get_##field() {                                                                     \
+        return state.member;                                                                       \
+    }                                                                                              \
+    void state_set_##field(type v) {                                                               \
+        state.member = v;                                                                          \
+    }
+
+STATE_ACCESSORS(int, txmode, mode_part.txmode)
+STATE_ACCESSORS(int, rxmode, mode_part.rxmode)
+STATE_ACCESSORS(int, ack, mode_part.ack)
+STATE_ACCESSORS(int, ack_nr_retx, mode_part.ack_nr_retx)
+
+STATE_ACCESSORS(int, compiler, compiler)
+STATE_ACCESSORS(int, useinnerafcloop, useinnerafcloop)
+STATE_ACCESSORS(double, maxafc_outer, maxafc_outer)
+STATE_ACCESSORS(double, ppm, ppm)
+STATE_ACCESSORS(int, manualfif, manualfif)
+STATE_ACCESSORS(double, fif, fif)
+STATE_ACCESSORS(uint8_t, wakeupxoearly_B, wakeupxoearly_B)
+STATE_ACCESSORS(uint8_t, tmgrxboost_B, tmgrxboost_B)
+STATE_ACCESSORS(uint8_t, tmgrxsettle_B, tmgrxsettle_B)
+STATE_ACCESSORS(uint8_t, tmgrxoffsacq_B, tmgrxoffsacq_B)
+STATE_ACCESSORS(uint8_t, tmgrxcoarseagc_B, tmgrxcoarseagc_B)
+STATE_ACCESSORS(int, worper, worper)
+
+STATE_ACCESSORS(int, preamble_len, framing_part.preamble_len)
+STATE_ACCESSORS(int, wakeup_preamble_len_ms, framing_part.wakeup_preamble_len_ms)
+STATE_ACCESSORS(uint8_t, preamble_char, framing_part.preamble_char)
+STATE_ACCESSORS(int, preamble_unenc, framing_part.preamble_unenc)
+STATE_ACCESSORS(int, preamble_appendbits, framing_part.preamble_appendbits)
+STATE_ACCESSORS(uint8_t, preamble_appendpattern, framing_part.preamble_appendpattern)
+STATE_ACCESSORS(int, sync_unenc, framing_part.sync_unenc)
+STATE_ACCESSORS(uint8_t, framingmode, framing_part.framingmode)
+STATE_ACCESSORS(int, syncword_len, framing_part.syncword_len)
+STATE_ACCESSORS(uint8_t, maclen, framing_part.maclen)
+STATE_ACCESSORS(uint8_t, ackcounterpos, framing_part.ackcounterpos)
+STATE_ACCESSORS(uint8_t, senderaddrpos, framing_part.senderaddrpos)
+STATE_ACCESSORS(int, tx_senderaddr, framing_part.tx_senderaddr)
+STATE_ACCESSORS(uint8_t, lenpos, framing_part.lenpos)
+STATE_ACCESSORS(uint8_t, lenbits, framing_part.lenbits)
+STATE_ACCESSORS(uint8_t, lenoffs, framing_part.lenoffs)
+STATE_ACCESSORS(uint8_t, pktmaxlen, framing_part.pktmaxlen)
+STATE_ACCESSORS(int, address_enabled, framing_part.address_enabled)
+STATE_ACCESSORS(uint8_t, addrlen, framing_part.addrlen)
+STATE_ACCESSORS(uint8_t, addrpos, framing_part.addrpos)
+STATE_ACCESSORS(uint32_t, master_addr, framing_part.master_addr)
+STATE_ACCESSORS(uint32_t, slave_addr, framing_part.slave_addr)
+STATE_ACCESSORS(uint32_t, addr_mask, framing_part.addr_mask)
+STATE_ACCESSORS(int, sfdcallback, framing_part.sfdcallback)
+STATE_ACCESSORS(int, msb_first, framing_part.msb_first)
+STATE_ACCESSORS(int, crc_skip_first, framing_part.crc_skip_first)
+STATE_ACCESSORS(uint8_t, crcmode, framing_part.crcmode)
+STATE_ACCESSORS(uint32_t, crcinit, framing_part.crcinit)
+STATE_ACCESSORS(uint8_t, pktacceptflags, framing_part.pktacceptflags)
+STATE_ACCESSORS(uint8_t, counter_pos, framing_part.counter_pos)
+STATE_ACCESSORS(int, insert_counter, framing_part.insert_counter)
+
+#undef STATE_ACCESSORS
+
+mode state_get_mode() {
+    return state.mode_part;
+}
+
+double state_get_packetper() {
+    return state.mode_part.packetper;
+}
+
+void state_set_packetper(double s) {
+    state.mode_part.packetper = s > 0.0 ? s : 1.0;
+}
+
+double state_get_maxafc_innerouter() {
+    return state.useinnerafcloop ? get_br() / 4.0 : state.maxafc_outer;
+}
+
+double get_timeconv() {
+    return get_xtal_frequency() / 16000000.0;
+}
+
+double state_get_wakeupxoearly_US() {
+    return state.wakeupxoearly_B * 1000000.0 / val_lposcfreq;
+}
+
+double state_get_tmgrxboost_US() {
+    return from_log_35(state.tmgrxboost_B) / get_timeconv();
+}
+
+double state_get_tmgrxsettle_US() {
+    return from_log_35(state.tmgrxsettle_B) / get_timeconv();
+}
+
+double state_get_tmgrxoffsacq_US() {
+    return from_log_35(state.tmgrxoffsacq_B) / get_timeconv();
+}
+
+double state_get_tmgrxcoarseagc_US() {
+    return from_log_35(state.tmgrxcoarseagc_B) / get_timeconv();
+}
+
+namespace {
+
+constexpr int XP_TMGRXAGC = 0x3000;
+constexpr int XP_TMGRXRSSI = 0x228;
+constexpr int XP_TMGRXPA1 = 0x3001;
+constexpr int XP_WOR_FLAGS = 0x3002; // bit 0 rssi unit, bit 1 agc unit, bit 2 trigger on energy
+
+bool use_expert(int xp, int index) {
+    return xp == 1 && xprtpnl_use_val_xprt(index);
+}
+
+uint8_t expert_byte(int xp, int index, uint8_t plain) {
+    return use_expert(xp, index) ? xprtpnl_get_val_xprt(index) : plain;
+}
+
+int expert_flag(int xp, int bit, int plain) {
+    return use_expert(xp, XP_WOR_FLAGS) ? (xprtpnl_get_val_xprt(XP_WOR_FLAGS) >> bit) & 1 : plain;
+}
+
+} // namespace
+
+uint8_t state_get_tmgrxagc_B(int xp) {
+    return expert_byte(xp, XP_TMGRXAGC, state.tmgrxagc_B);
+}
+
+void state_set_tmgrxagc_B(uint8_t v) {
+    state.tmgrxagc_B = v;
+}
+
+uint8_t state_get_tmgrxrssi_B(int xp) {
+    return expert_byte(xp, XP_TMGRXRSSI, state.tmgrxrssi_B);
+}
+
+void state_set_tmgrxrssi_B(uint8_t v) {
+    state.tmgrxrssi_B = v;
+}
+
+uint8_t state_get_tmgrxpa1_B(int xp) {
+    return expert_byte(xp, XP_TMGRXPA1, state.tmgrxpa1_B);
+}
+
+void state_set_tmgrxpa1_B(uint8_t v) {
+    state.tmgrxpa1_B = v;
+}
+
+int state_get_tmgrxrssi_unit(int xp) {
+    return expert_flag(xp, 0, state.tmgrxrssi_unit);
+}
+
+void state_set_tmgrxrssi_unit(int v) {
+    state.tmgrxrssi_unit = v;
+}
+
+int state_get_tmgrxagc_unit(int xp) {
+    return expert_flag(xp, 1, state.tmgrxagc_unit);
+}
+
+void state_set_tmgrxagc_unit(int v) {
+    state.tmgrxagc_unit = v;
+}
+
+int state_get_wor_trigger_on_energy(int xp) {
+    return expert_flag(xp, 2, state.wor_trigger_on_energy);
+}
+
+void state_set_wor_trigger_on_energy(int v) {
+    state.wor_trigger_on_energy = v;
+}
+
+double state_get_tmgrxagc_US(int xp) {
+    const double n = from_log_35(state_get_tmgrxagc_B(xp));
+    return state_get_tmgrxagc_unit(xp) ? n * 1000000.0 / get_br() : n / get_timeconv();
+}
+
+double state_get_tmgrxrssi_US(int xp) {
+    const int n = from_log_35(state_get_tmgrxrssi_B(xp));
+    if (!state_get_tmgrxrssi_unit(xp)) return n / get_timeconv();
+    const int periods = n > 0 ? n + 1 : 0;
+    return periods * 1000000.0 / get_br();
+}
+
+double state_get_tmgrxpa1_US(int xp) {
+    return from_log_35(state_get_tmgrxpa1_B(xp)) * 1000000.0 / get_br();
+}
+
+int state_get_wor_rssiabsthr() {
+    return state.wor_rssiabsthr;
+}
+
+void state_set_wor_rssiabsthr(int8_t dbm) {
+    state.wor_rssiabsthr = dbm;
+}
+
+int state_get_wor_rssirelthr() {
+    return state.wor_rssirelthr;
+}
+
+void state_set_wor_rssirelthr(int8_t db) {
+    state.wor_rssirelthr = db;
+}
+
+uint32_t state_get_syncword_as_uint() {
+    const uint8_t* b = state.framing_part.syncword;
+    return static_cast<uint32_t>(b[3]) << 24 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[1]) << 8 | b[0];
+}
+
+void state_set_syncword_as_uint(uint32_t w) {
+    for (int i = 0; i < 4; ++i)
+        state.framing_part.syncword[i] = static_cast<uint8_t>(w >> (8 * i));
+}
+
+int state_get_len_byte_enabled() {
+    return state.framing_part.len_byte_enabled;
+}
+
+void state_set_len_byte_enabled(int v) {
+    state.framing_part.len_byte_enabled = v;
+    if (v)
+        len_enable_sideeffects();
+    else
+        len_disable_sideeffects();
+}
+
+int state_get_use_ackcounter() {
+    return state.framing_part.use_ackcounter;
+}
+
+void state_set_use_ackcounter(int v) {
+    state.framing_part.use_ackcounter = v != 0;
+}
+
+void state_set_payload_and_len(const uint8_t* data, unsigned len) {
+    if (!data) len = 0;
+    if (len > STATE_PAYLOAD_MAX) len = STATE_PAYLOAD_MAX;
+    state.framing_part.payloadlen = len;
+    // memmove: the source may be the payload itself.
+    if (len) std::memmove(state.framing_part.payload, data, len);
+}
+
+const uint8_t* state_get_payload() {
+    return state.framing_part.payload;
+}
+
+unsigned state_get_payloadlen() {
+    return state.framing_part.payloadlen;
+}
+
+void state_print_payload(std::string& buffer, const std::string& separator) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const unsigned n = state.framing_part.payloadlen;
+    buffer.clear();
+    if (n) buffer.reserve(2 * n + separator.size() * (n - 1));
+    for (unsigned i = 0; i < n; ++i) {
+        if (i) buffer += separator;
+        const uint8_t b = state.framing_part.payload[i];
+        buffer += hex[b >> 4];
+        buffer += hex[b & 15];
+    }
+}
+
+namespace {
+
+constexpr int COMPILER_SDCC = 1;
+constexpr int COMPILER_IAR = 2;
+
+bool sdcc_installed() {
+    using sys::Hive;
+    return sys::registry_read(Hive::LocalMachine,
+                              "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SDCC",
+                              "UninstallString") ||
+           sys::registry_read(Hive::LocalMachine, "Software\\SDCC", "") ||
+           !sys::find_executable("sdcc").empty();
+}
+
+bool nonempty_file(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(p, ec) && std::filesystem::file_size(p, ec) > 0 && !ec;
+}
+
+bool iar_installed() {
+    using sys::Hive;
+    const std::string products = "Software\\IAR Systems\\Installed Products";
+    for (const auto& sub : sys::registry_subkeys(Hive::LocalMachine, products)) {
+        const std::string key = products + "\\" + sub;
+        std::printf("Trying path %s\n", key.c_str());
+        const auto dir = sys::registry_read(Hive::LocalMachine, key, "TargetDir");
+        // An empty folder would make the compiler path relative to the working folder.
+        if (!dir || dir->empty()) continue;
+        const auto bin = std::filesystem::path(*dir) / "bin";
+        if (nonempty_file(bin / "icc8051") || nonempty_file(bin / "icc8051.exe")) return true;
+    }
+    const std::string workbench = "Software\\IAR Systems\\IAR Embedded Workbench for 8051";
+    return !sys::registry_subkeys(Hive::LocalMachine, workbench).empty();
+}
+
+} // namespace
+
+int state_get_compilermask() {
+    int mask = 0;
+    if (sdcc_installed()) mask |= COMPILER_SDCC;
+    if (iar_installed()) mask |= COMPILER_IAR;
+    return mask;
+}

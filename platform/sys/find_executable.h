@@ -1,0 +1,12 @@
+#pragma once
+// Lookup of a program on the search path.
+#include <filesystem>
+#include <string_view>
+
+namespace sys {
+
+// First folder of PATH holding an executable regular file of that name; empty when
+// there is none. Empty PATH entries (the current folder) are not searched.
+std::filesystem::path find_executable(std::string_view name);
+
+} // namespace sys

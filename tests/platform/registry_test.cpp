@@ -1,0 +1,247 @@
+#include "platform/sys/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using sys::Hive;
+
+namespace {
+
+// Sets or unsets an environment variable for the life of the object.
+class ScopedEnv {
+  public:
+    explicit ScopedEnv(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) saved_ = v;
+    }
+    ~ScopedEnv() { set(saved_ ? saved_->c_str() : nullptr); }
+    void set(const char* value) const {
+        if (value)
+            ::setenv(name_, value, 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+class RegistryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "registry_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        dir_ = name;
+        registry_dir_.set(dir_.c_str());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void put(const fs::path& rel, const std::string& text) const {
+        fs::create_directories((dir_ / rel).parent_path());
+        std::ofstream(dir_ / rel, std::ios::binary) << text;
+    }
+    std::string text_of(const fs::path& rel) const {
+        std::ifstream in(dir_ / rel, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    ScopedEnv registry_dir_{"QMW_REGISTRY_DIR"};
+    fs::path dir_;
+};
+
+TEST_F(RegistryTest, ReadsValuesWithoutRegardToCase) {
+    const std::string long_value(100000, 'v');
+    put("machine.ini", "; comment\n"
+                       "stray=outside any section\n"
+                       "[Software\\SDCC]\r\n"
+                       "@=C:\\SDCC\r\n"
+                       "Version=4.2\n"
+                       "[software\\microsoft\\windows\\currentversion\\uninstall\\SDCC]\n"
+                       "UninstallString=C:\\SDCC\\uninstall.exe\n"
+                       "[Software\\QMWavelore]\n"
+                       "LastBasedir=/home/a=b\n"
+                       "  Padded =  two blanks\n"
+                       "Empty=\n"
+                       "Twice=first\n"
+                       "no equals sign\n"
+                       "=nameless\n"
+                       "Twice=second\n"
+                       "[Software\\Broken\n"
+                       "Hidden=under a broken header\n"
+                       "[  Software\\Long  ]\n"
+                       "Value=" +
+                           long_value + "\n");
+    const struct {
+        Hive hive;
+        const char* key;
+        const char* name;
+        std::optional<std::string> value;
+    } cases[] = {
+        {Hive::LocalMachine, "Software\\SDCC", "", "C:\\SDCC"},
+        {Hive::LocalMachine, "SOFTWARE\\sdcc", "VERSION", "4.2"},
+        {Hive::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SDCC",
+         "UninstallString", "C:\\SDCC\\uninstall.exe"},
+        {Hive::LocalMachine, "Software\\QMWavelore", "LastBasedir", "/home/a=b"},
+        {Hive::LocalMachine, "Software\\QMWavelore", "padded", "  two blanks"},
+        {Hive::LocalMachine, "Software\\QMWavelore", "Empty", ""},
+        {Hive::LocalMachine, "Software\\QMWavelore", "Twice", "second"},
+        {Hive::LocalMachine, "Software\\QMWavelore", "", std::nullopt},
+        {Hive::LocalMachine, "Software\\QMWavelore", "Hidden", std::nullopt},
+        {Hive::LocalMachine, "Software\\QMWavelore", "stray", std::nullopt},
+        {Hive::LocalMachine, "Software\\SDCC", "Missing", std::nullopt},
+        {Hive::LocalMachine, "Software", "", std::nullopt},
+        {Hive::LocalMachine, "Software\\Long", "Value", long_value},
+        {Hive::CurrentUser, "Software\\SDCC", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " / " + c.name);
+        EXPECT_EQ(sys::registry_read(c.hive, c.key, c.name), c.value);
+    }
+}
+
+TEST_F(RegistryTest, MissingHiveFilesAreEmptyHives) {
+    for (const Hive hive : {Hive::LocalMachine, Hive::CurrentUser}) {
+        EXPECT_EQ(sys::registry_read(hive, "Software\\SDCC", ""), std::nullopt);
+        EXPECT_FALSE(sys::registry_key_exists(hive, "Software"));
+        EXPECT_TRUE(sys::registry_subkeys(hive, "Software").empty());
+    }
+}
+
+TEST_F(RegistryTest, EnumeratesDirectSubkeysInStableOrder) {
+    put("machine.ini", "[Software\\IAR Systems\\Installed Products\\EW8051_9]\n"
+                       "[software\\iar systems\\installed products\\ew8051_9\\Sub]\n"
+                       "[Software\\IAR Systems\\Installed Products\\alpha]\n"
+                       "TargetDir=/opt/a\n"
+                       "[Software\\IAR Systems\\Installed Products\\Beta\\deeper\\deepest]\n"
+                       "[Software\\IAR Systems\\Installed ProductsX\\Other]\n");
+    const std::string products = "Software\\IAR Systems\\Installed Products";
+    const struct {
+        std::string key;
+        bool exists;
+        std::vector<std::string> subkeys;
+    } cases[] = {
+        {products, true, {"alpha", "Beta", "EW8051_9"}},
+        {"SOFTWARE\\IAR SYSTEMS", true, {"Installed Products", "Installed ProductsX"}},
+        {products + "\\Beta", true, {"deeper"}},
+        {products + "\\Beta\\deeper", true, {"deepest"}},
+        {products + "\\alpha", true, {}},
+        {"Software\\IAR Systems\\Installed", false, {}},
+        {"", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(sys::registry_key_exists(Hive::LocalMachine, c.key), c.exists);
+        EXPECT_EQ(sys::registry_subkeys(Hive::LocalMachine, c.key), c.subkeys);
+        EXPECT_FALSE(sys::registry_key_exists(Hive::CurrentUser, c.key));
+    }
+}
+
+TEST_F(RegistryTest, WriteCreatesTheUserHiveAndReadsBack) {
+    registry_dir_.set((dir_ / "new" / "folder").c_str());
+    ASSERT_TRUE(sys::registry_write("Software\\QMWavelore", "LastBasedir", "/home/me/prj"));
+    ASSERT_TRUE(sys::registry_write("Software\\QMWavelore", "", "default text"));
+    EXPECT_EQ(sys::registry_read(Hive::CurrentUser, "software\\qmwavelore", "lastbasedir"),
+              "/home/me/prj");
+    EXPECT_EQ(sys::registry_read(Hive::CurrentUser, "Software\\QMWavelore", ""), "default text");
+    EXPECT_EQ(sys::registry_read(Hive::LocalMachine, "Software\\QMWavelore", "LastBasedir"),
+              std::nullopt);
+    EXPECT_EQ(text_of("new/folder/user.ini"),
+              "[Software\\QMWavelore]\nLastBasedir=/home/me/prj\n@=default text\n");
+}
+
+TEST_F(RegistryTest, WriteKeepsEverythingElseInTheFile) {
+    put("user.ini", "; keep me\n"
+                    "[Software\\Other]\n"
+                    "A=1\n"
+                    "\n"
+                    "[Software\\QMWavelore]\r\n"
+                    "LastBasedir=/old\n"
+                    "junk line\n");
+    ASSERT_TRUE(sys::registry_write("SOFTWARE\\qmwavelore", "lastbasedir", "/new"));
+    ASSERT_TRUE(sys::registry_write("Software\\Other", "B", " 2 "));
+    ASSERT_TRUE(sys::registry_write("Software\\Third", "C", "3"));
+    EXPECT_EQ(text_of("user.ini"), "; keep me\n"
+                                   "[Software\\Other]\n"
+                                   "A=1\n"
+                                   "B= 2 \n"
+                                   "\n"
+                                   "[Software\\QMWavelore]\n"
+                                   "lastbasedir=/new\n"
+                                   "junk line\n"
+                                   "\n"
+                                   "[Software\\Third]\n"
+                                   "C=3\n");
+    EXPECT_EQ(sys::registry_read(Hive::CurrentUser, "Software\\Other", "B"), " 2 ");
+}
+
+TEST_F(RegistryTest, FailedWriteIsReportedAndChangesNothing) {
+    const std::string saved = "[Software\\QMWavelore]\nLastBasedir=/old\n";
+    put("user.ini", saved);
+    const struct {
+        const char* why;
+        const char* key;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"line break in the value", "Software\\QMWavelore", "LastBasedir", "/a\n[Software\\X]"},
+        {"line break in the key", "Software\\QM\nWavelore", "LastBasedir", "/a"},
+        {"'=' in the name", "Software\\QMWavelore", "Last=Basedir", "/a"},
+        {"name read as a section", "Software\\QMWavelore", "[LastBasedir", "/a"},
+        {"name read as a comment", "Software\\QMWavelore", ";LastBasedir", "/a"},
+        {"empty key", "", "LastBasedir", "/a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const sys::Status s = sys::registry_write(c.key, c.name, c.value);
+        EXPECT_FALSE(s);
+        EXPECT_FALSE(s.error.empty());
+    }
+    EXPECT_EQ(text_of("user.ini"), saved);
+}
+
+TEST_F(RegistryTest, WriteFailsWhenTheFolderCannotBeCreated) {
+    put("plain_file", "x");
+    registry_dir_.set((dir_ / "plain_file" / "sub").c_str());
+    const sys::Status s = sys::registry_write("Software\\QMWavelore", "LastBasedir", "/a");
+    EXPECT_FALSE(s);
+    EXPECT_FALSE(s.error.empty());
+}
+
+TEST_F(RegistryTest, WriteFailsWhenTheHiveCannotBeRead) {
+    fs::create_directories(dir_ / "user.ini");
+    EXPECT_FALSE(sys::registry_write("Software\\QMWavelore", "LastBasedir", "/a"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "user.ini"));
+}
+
+TEST(RegistryFiles, FollowTheEnvironment) {
+    ScopedEnv registry_dir("QMW_REGISTRY_DIR"), xdg("XDG_CONFIG_HOME"), home("HOME");
+    const struct {
+        const char *registry_dir, *xdg, *home;
+        const char *machine, *user;
+    } cases[] = {
+        {"/r", "/x", "/h", "/r/machine.ini", "/r/user.ini"},
+        {nullptr, "/x", "/h", "/etc/qm-wavelore/registry.ini", "/x/qm-wavelore/registry.ini"},
+        {"", "/x", "/h", "/etc/qm-wavelore/registry.ini", "/x/qm-wavelore/registry.ini"},
+        {nullptr, nullptr, "/h", "/etc/qm-wavelore/registry.ini",
+         "/h/.config/qm-wavelore/registry.ini"},
+        {nullptr, "relative", "/h", "/etc/qm-wavelore/registry.ini",
+         "/h/.config/qm-wavelore/registry.ini"},
+        {nullptr, nullptr, nullptr, "/etc/qm-wavelore/registry.ini", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + " " + c.user);
+        registry_dir.set(c.registry_dir);
+        xdg.set(c.xdg);
+        home.set(c.home);
+        EXPECT_EQ(sys::registry_file(Hive::LocalMachine), fs::path(c.machine));
+        EXPECT_EQ(sys::registry_file(Hive::CurrentUser), fs::path(c.user));
+    }
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// Handles of the loaded panels and of the main panel's menu bar; 0 until start-up loads them.
+// They sit with the resource because the settings accessors below the panels address them.
+
+extern int NewprojPnlNum;
+extern int MainPnlNum;
+extern int RxstartPnlNum;
+extern int WORPnlNum;
+extern int PhyPnlNum;
+extern int FramingPnlNum;
+extern int PincfgPnlNum;
+extern int BasicTestsPnlNum;
+extern int ExpertPnlNum;
+extern int SynctimingPnlNum;
+extern int HwcfgPnlNum;
+extern int VcoCalPnlNum;
+extern int MenuBarNum;
