@@ -1,14 +1,13 @@
 #include "engine/qm7310_plain.h"
 #include "engine/set_registers.h"
 #include "platform/sys/program_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -29,27 +28,19 @@ std::string default_name(int index) {
 // A program folder of its own, holding the description file that a test writes.
 class RegisterTable : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qmw_regtab_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        sys::set_program_dir_for_tests(dir_);
-    }
+    void SetUp() override { sys::set_program_dir_for_tests(dir_.path()); }
     void TearDown() override {
         sys::set_program_dir_for_tests({});
-        fs::remove_all(dir_);
         std::memset(qm7310_regs, 0, sizeof qm7310_regs);
     }
-    void write_tab(const std::string& text) {
-        std::ofstream(dir_ / "qm7310_regs.tab", std::ios::binary) << text;
-    }
+    void write_tab(const std::string& text) { dir_.put("qm7310_regs.tab", text); }
     // Reloads quietly: the console warning is checked where it matters.
     void reload(int keep) {
         ::testing::internal::CaptureStdout();
         InitRegisters(keep);
         ::testing::internal::GetCapturedStdout();
     }
-    fs::path dir_;
+    testsupport::TempDir dir_{"qmw_regtab_"};
 };
 
 TEST_F(RegisterTable, WithoutFileEveryEntryGetsItsDefaultNameAndAWarning) {

@@ -2,14 +2,13 @@
 
 #include "engine/qm7310_plain.h"
 #include "engine/settings_phy.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,65 +246,37 @@ TEST_F(StateTest, AckCounterFlagIsZeroOrOne) {
     }
 }
 
-// Sets or unsets an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    explicit ScopedEnv(const char* name) : name_(name) {
-        if (const char* v = std::getenv(name)) saved_ = v;
-    }
-    ~ScopedEnv() {
-        if (saved_)
-            ::setenv(name_, saved_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    void set(const fs::path& value) const { ::setenv(name_, value.c_str(), 1); }
-
-  private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 // A local-machine hive and a search path of our own, in the working folder of the test.
 class CompilerMaskTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "compilermask_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        dir_ = name;
         fs::create_directories(dir_ / "path");
         registry_dir_.set(dir_ / "reg");
         path_.set(dir_ / "path");
         previous_cwd_ = fs::current_path();
-        fs::current_path(dir_);
+        fs::current_path(dir_.path());
     }
-    void TearDown() override {
-        fs::current_path(previous_cwd_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::current_path(previous_cwd_); }
 
-    void put(const fs::path& rel, const std::string& text) const {
-        fs::create_directories((dir_ / rel).parent_path());
-        std::ofstream(dir_ / rel, std::ios::binary) << text;
-    }
     // $T stands for the test folder.
     void registry(const std::string& file, std::string text) const {
         for (auto at = text.find("$T"); at != std::string::npos; at = text.find("$T"))
-            text.replace(at, 2, dir_.string());
-        put(fs::path("reg") / file, text);
+            text.replace(at, 2, dir_.path().string());
+        dir_.put(fs::path("reg") / file, text);
     }
 
-    ScopedEnv registry_dir_{"QMW_REGISTRY_DIR"};
-    ScopedEnv path_{"PATH"};
-    fs::path dir_, previous_cwd_;
+    testsupport::TempDir dir_{"compilermask_"};
+    testsupport::ScopedEnv registry_dir_{"QMW_REGISTRY_DIR"};
+    testsupport::ScopedEnv path_{"PATH"};
+    fs::path previous_cwd_;
 };
 
 TEST_F(CompilerMaskTest, ProbesTheLocalMachineHive) {
-    put("iar_ok/bin/icc8051.exe", "x");
-    put("iar_linux/bin/icc8051", "x");
-    put("iar_empty/bin/icc8051.exe", "");
+    dir_.put("iar_ok/bin/icc8051.exe", "x");
+    dir_.put("iar_linux/bin/icc8051", "x");
+    dir_.put("iar_empty/bin/icc8051.exe", "");
     fs::create_directories(dir_ / "iar_folder/bin/icc8051.exe");
-    put("bin/icc8051.exe", "x"); // what an empty TargetDir would find in the working folder
+    dir_.put("bin/icc8051.exe", "x"); // what an empty TargetDir would find in the working folder
     const std::string products = "[Software\\IAR Systems\\Installed Products\\";
     const std::string sdcc = "[Software\\SDCC]\n@=C:\\SDCC\n";
     const struct {
@@ -344,7 +315,7 @@ TEST_F(CompilerMaskTest, ProbesTheLocalMachineHive) {
 }
 
 TEST_F(CompilerMaskTest, TriesProductsInOrderUntilOneHasTheCompiler) {
-    put("iar_ok/bin/icc8051.exe", "x");
+    dir_.put("iar_ok/bin/icc8051.exe", "x");
     registry("machine.ini", "[Software\\IAR Systems\\Installed Products\\C]\n"
                             "TargetDir=$T/iar_ok\n"
                             "[Software\\IAR Systems\\Installed Products\\A]\n"
@@ -373,7 +344,7 @@ TEST_F(CompilerMaskTest, SdccOnTheSearchPath) {
         const fs::path sdcc = dir_ / "path" / "sdcc";
         fs::remove_all(sdcc);
         if (c.make_file)
-            put("path/sdcc", "#!/bin/sh\n");
+            dir_.put("path/sdcc", "#!/bin/sh\n");
         else
             fs::create_directory(sdcc);
         fs::permissions(sdcc, c.perms);

@@ -1,9 +1,10 @@
 #include "platform/sys/registry.h"
 
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,70 +14,36 @@ using sys::Hive;
 
 namespace {
 
-// Sets or unsets an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    explicit ScopedEnv(const char* name) : name_(name) {
-        if (const char* v = std::getenv(name)) saved_ = v;
-    }
-    ~ScopedEnv() { set(saved_ ? saved_->c_str() : nullptr); }
-    void set(const char* value) const {
-        if (value)
-            ::setenv(name_, value, 1);
-        else
-            ::unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 class RegistryTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "registry_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        dir_ = name;
-        registry_dir_.set(dir_.c_str());
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { registry_dir_.set(dir_.path()); }
 
-    void put(const fs::path& rel, const std::string& text) const {
-        fs::create_directories((dir_ / rel).parent_path());
-        std::ofstream(dir_ / rel, std::ios::binary) << text;
-    }
-    std::string text_of(const fs::path& rel) const {
-        std::ifstream in(dir_ / rel, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    ScopedEnv registry_dir_{"QMW_REGISTRY_DIR"};
-    fs::path dir_;
+    testsupport::TempDir dir_{"registry_"};
+    testsupport::ScopedEnv registry_dir_{"QMW_REGISTRY_DIR"};
 };
 
 TEST_F(RegistryTest, ReadsValuesWithoutRegardToCase) {
     const std::string long_value(100000, 'v');
-    put("machine.ini", "; comment\n"
-                       "stray=outside any section\n"
-                       "[Software\\SDCC]\r\n"
-                       "@=C:\\SDCC\r\n"
-                       "Version=4.2\n"
-                       "[software\\microsoft\\windows\\currentversion\\uninstall\\SDCC]\n"
-                       "UninstallString=C:\\SDCC\\uninstall.exe\n"
-                       "[Software\\QMWavelore]\n"
-                       "LastBasedir=/home/a=b\n"
-                       "  Padded =  two blanks\n"
-                       "Empty=\n"
-                       "Twice=first\n"
-                       "no equals sign\n"
-                       "=nameless\n"
-                       "Twice=second\n"
-                       "[Software\\Broken\n"
-                       "Hidden=under a broken header\n"
-                       "[  Software\\Long  ]\n"
-                       "Value=" +
-                           long_value + "\n");
+    dir_.put("machine.ini", "; comment\n"
+                            "stray=outside any section\n"
+                            "[Software\\SDCC]\r\n"
+                            "@=C:\\SDCC\r\n"
+                            "Version=4.2\n"
+                            "[software\\microsoft\\windows\\currentversion\\uninstall\\SDCC]\n"
+                            "UninstallString=C:\\SDCC\\uninstall.exe\n"
+                            "[Software\\QMWavelore]\n"
+                            "LastBasedir=/home/a=b\n"
+                            "  Padded =  two blanks\n"
+                            "Empty=\n"
+                            "Twice=first\n"
+                            "no equals sign\n"
+                            "=nameless\n"
+                            "Twice=second\n"
+                            "[Software\\Broken\n"
+                            "Hidden=under a broken header\n"
+                            "[  Software\\Long  ]\n"
+                            "Value=" +
+                                long_value + "\n");
     const struct {
         Hive hive;
         const char* key;
@@ -114,12 +81,12 @@ TEST_F(RegistryTest, MissingHiveFilesAreEmptyHives) {
 }
 
 TEST_F(RegistryTest, EnumeratesDirectSubkeysInStableOrder) {
-    put("machine.ini", "[Software\\IAR Systems\\Installed Products\\EW8051_9]\n"
-                       "[software\\iar systems\\installed products\\ew8051_9\\Sub]\n"
-                       "[Software\\IAR Systems\\Installed Products\\alpha]\n"
-                       "TargetDir=/opt/a\n"
-                       "[Software\\IAR Systems\\Installed Products\\Beta\\deeper\\deepest]\n"
-                       "[Software\\IAR Systems\\Installed ProductsX\\Other]\n");
+    dir_.put("machine.ini", "[Software\\IAR Systems\\Installed Products\\EW8051_9]\n"
+                            "[software\\iar systems\\installed products\\ew8051_9\\Sub]\n"
+                            "[Software\\IAR Systems\\Installed Products\\alpha]\n"
+                            "TargetDir=/opt/a\n"
+                            "[Software\\IAR Systems\\Installed Products\\Beta\\deeper\\deepest]\n"
+                            "[Software\\IAR Systems\\Installed ProductsX\\Other]\n");
     const std::string products = "Software\\IAR Systems\\Installed Products";
     const struct {
         std::string key;
@@ -143,7 +110,7 @@ TEST_F(RegistryTest, EnumeratesDirectSubkeysInStableOrder) {
 }
 
 TEST_F(RegistryTest, WriteCreatesTheUserHiveAndReadsBack) {
-    registry_dir_.set((dir_ / "new" / "folder").c_str());
+    registry_dir_.set(dir_ / "new" / "folder");
     ASSERT_TRUE(sys::registry_write("Software\\QMWavelore", "LastBasedir", "/home/me/prj"));
     ASSERT_TRUE(sys::registry_write("Software\\QMWavelore", "", "default text"));
     EXPECT_EQ(sys::registry_read(Hive::CurrentUser, "software\\qmwavelore", "lastbasedir"),
@@ -151,38 +118,38 @@ TEST_F(RegistryTest, WriteCreatesTheUserHiveAndReadsBack) {
     EXPECT_EQ(sys::registry_read(Hive::CurrentUser, "Software\\QMWavelore", ""), "default text");
     EXPECT_EQ(sys::registry_read(Hive::LocalMachine, "Software\\QMWavelore", "LastBasedir"),
               std::nullopt);
-    EXPECT_EQ(text_of("new/folder/user.ini"),
+    EXPECT_EQ(dir_.text_of("new/folder/user.ini"),
               "[Software\\QMWavelore]\nLastBasedir=/home/me/prj\n@=default text\n");
 }
 
 TEST_F(RegistryTest, WriteKeepsEverythingElseInTheFile) {
-    put("user.ini", "; keep me\n"
-                    "[Software\\Other]\n"
-                    "A=1\n"
-                    "\n"
-                    "[Software\\QMWavelore]\r\n"
-                    "LastBasedir=/old\n"
-                    "junk line\n");
+    dir_.put("user.ini", "; keep me\n"
+                         "[Software\\Other]\n"
+                         "A=1\n"
+                         "\n"
+                         "[Software\\QMWavelore]\r\n"
+                         "LastBasedir=/old\n"
+                         "junk line\n");
     ASSERT_TRUE(sys::registry_write("SOFTWARE\\qmwavelore", "lastbasedir", "/new"));
     ASSERT_TRUE(sys::registry_write("Software\\Other", "B", " 2 "));
     ASSERT_TRUE(sys::registry_write("Software\\Third", "C", "3"));
-    EXPECT_EQ(text_of("user.ini"), "; keep me\n"
-                                   "[Software\\Other]\n"
-                                   "A=1\n"
-                                   "B= 2 \n"
-                                   "\n"
-                                   "[Software\\QMWavelore]\n"
-                                   "lastbasedir=/new\n"
-                                   "junk line\n"
-                                   "\n"
-                                   "[Software\\Third]\n"
-                                   "C=3\n");
+    EXPECT_EQ(dir_.text_of("user.ini"), "; keep me\n"
+                                        "[Software\\Other]\n"
+                                        "A=1\n"
+                                        "B= 2 \n"
+                                        "\n"
+                                        "[Software\\QMWavelore]\n"
+                                        "lastbasedir=/new\n"
+                                        "junk line\n"
+                                        "\n"
+                                        "[Software\\Third]\n"
+                                        "C=3\n");
     EXPECT_EQ(sys::registry_read(Hive::CurrentUser, "Software\\Other", "B"), " 2 ");
 }
 
 TEST_F(RegistryTest, FailedWriteIsReportedAndChangesNothing) {
     const std::string saved = "[Software\\QMWavelore]\nLastBasedir=/old\n";
-    put("user.ini", saved);
+    dir_.put("user.ini", saved);
     const struct {
         const char* why;
         const char* key;
@@ -202,12 +169,12 @@ TEST_F(RegistryTest, FailedWriteIsReportedAndChangesNothing) {
         EXPECT_FALSE(s);
         EXPECT_FALSE(s.error.empty());
     }
-    EXPECT_EQ(text_of("user.ini"), saved);
+    EXPECT_EQ(dir_.text_of("user.ini"), saved);
 }
 
 TEST_F(RegistryTest, WriteFailsWhenTheFolderCannotBeCreated) {
-    put("plain_file", "x");
-    registry_dir_.set((dir_ / "plain_file" / "sub").c_str());
+    dir_.put("plain_file", "x");
+    registry_dir_.set(dir_ / "plain_file" / "sub");
     const sys::Status s = sys::registry_write("Software\\QMWavelore", "LastBasedir", "/a");
     EXPECT_FALSE(s);
     EXPECT_FALSE(s.error.empty());
@@ -220,7 +187,13 @@ TEST_F(RegistryTest, WriteFailsWhenTheHiveCannotBeRead) {
 }
 
 TEST(RegistryFiles, FollowTheEnvironment) {
-    ScopedEnv registry_dir("QMW_REGISTRY_DIR"), xdg("XDG_CONFIG_HOME"), home("HOME");
+    testsupport::ScopedEnv registry_dir("QMW_REGISTRY_DIR"), xdg("XDG_CONFIG_HOME"), home("HOME");
+    const auto apply = [](const testsupport::ScopedEnv& env, const char* value) {
+        if (value)
+            env.set(value);
+        else
+            env.unset();
+    };
     const struct {
         const char *registry_dir, *xdg, *home;
         const char *machine, *user;
@@ -236,9 +209,9 @@ TEST(RegistryFiles, FollowTheEnvironment) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.machine) + " " + c.user);
-        registry_dir.set(c.registry_dir);
-        xdg.set(c.xdg);
-        home.set(c.home);
+        apply(registry_dir, c.registry_dir);
+        apply(xdg, c.xdg);
+        apply(home, c.home);
         EXPECT_EQ(sys::registry_file(Hive::LocalMachine), fs::path(c.machine));
         EXPECT_EQ(sys::registry_file(Hive::CurrentUser), fs::path(c.user));
     }

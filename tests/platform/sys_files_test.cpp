@@ -1,12 +1,12 @@
 #include "platform/sys/files.h"
 #include "platform/sys/temp_file.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,35 +19,20 @@ namespace {
 
 class FilesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "sys_files_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path at(const fs::path& rel) const { return dir_ / rel; }
-    void put(const fs::path& rel, const std::string& text) const {
-        fs::create_directories(at(rel).parent_path());
-        std::ofstream(at(rel), std::ios::binary) << text;
-    }
-    std::string text_of(const fs::path& rel) const {
-        return sys::read_text_file(at(rel)).value_or("<unreadable>");
-    }
     std::set<std::string> names_in(const fs::path& rel) const {
         std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(at(rel)))
+        for (const auto& e : fs::directory_iterator(dir_ / rel))
             names.insert(e.path().filename().string());
         return names;
     }
 
-    fs::path dir_;
+    testsupport::TempDir dir_{"sys_files_"};
 };
 
 TEST_F(FilesTest, ExistenceTellsFilesFromFolders) {
-    put("file.c", "x");
-    fs::create_directory(at("folder"));
-    fs::create_symlink(at("missing"), at("dangling"));
+    dir_.put("file.c", "x");
+    fs::create_directory(dir_ / "folder");
+    fs::create_symlink(dir_ / "missing", dir_ / "dangling");
     const struct {
         const char* name;
         bool any, file, folder;
@@ -58,15 +43,15 @@ TEST_F(FilesTest, ExistenceTellsFilesFromFolders) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(sys::path_exists(at(c.name)), c.any);
-        EXPECT_EQ(sys::file_exists(at(c.name)), c.file);
-        EXPECT_EQ(sys::dir_exists(at(c.name)), c.folder);
+        EXPECT_EQ(sys::path_exists(dir_ / c.name), c.any);
+        EXPECT_EQ(sys::file_exists(dir_ / c.name), c.file);
+        EXPECT_EQ(sys::dir_exists(dir_ / c.name), c.folder);
     }
 }
 
 TEST_F(FilesTest, MakeDirMakesOneLevel) {
-    put("file.c", "x");
-    fs::create_directory(at("folder"));
+    dir_.put("file.c", "x");
+    fs::create_directory(dir_ / "folder");
     const struct {
         const char* name;
         bool ok, existed;
@@ -78,97 +63,97 @@ TEST_F(FilesTest, MakeDirMakesOneLevel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const sys::MakeDirResult r = sys::make_dir(at(c.name));
+        const sys::MakeDirResult r = sys::make_dir(dir_ / c.name);
         EXPECT_EQ(r.ok, c.ok);
         EXPECT_EQ(r.existed, c.existed);
         EXPECT_EQ(r.error.empty(), c.ok);
-        EXPECT_EQ(sys::dir_exists(at(c.name)), c.ok);
+        EXPECT_EQ(sys::dir_exists(dir_ / c.name), c.ok);
     }
 }
 
 TEST_F(FilesTest, CopyDirFilesCopiesEveryFileButNoSubfolder) {
-    put("tpl/main.c", "int main;\n");
-    put("tpl/Makefile", "all:\n");
-    put("tpl/sub/inner.c", "inner\n");
-    put("prj/main.c", "old and longer\n");
+    dir_.put("tpl/main.c", "int main;\n");
+    dir_.put("tpl/Makefile", "all:\n");
+    dir_.put("tpl/sub/inner.c", "inner\n");
+    dir_.put("prj/main.c", "old and longer\n");
 
-    EXPECT_TRUE(sys::copy_dir_files(at("tpl"), at("prj")));
+    EXPECT_TRUE(sys::copy_dir_files(dir_ / "tpl", dir_ / "prj"));
     EXPECT_EQ(names_in("prj"), (std::set<std::string>{"main.c", "Makefile"}));
-    EXPECT_EQ(text_of("prj/main.c"), "int main;\n");
-    EXPECT_EQ(text_of("prj/Makefile"), "all:\n");
+    EXPECT_EQ(dir_.text_of("prj/main.c"), "int main;\n");
+    EXPECT_EQ(dir_.text_of("prj/Makefile"), "all:\n");
 }
 
 TEST_F(FilesTest, CopyDirFilesReportsEveryFailure) {
-    put("tpl/main.c", "int main;\n");
-    put("tpl/Makefile", "all:\n");
-    fs::create_directories(at("prj/main.c")); // a folder where a file should go
+    dir_.put("tpl/main.c", "int main;\n");
+    dir_.put("tpl/Makefile", "all:\n");
+    fs::create_directories(dir_ / "prj/main.c"); // a folder where a file should go
 
-    const sys::Status s = sys::copy_dir_files(at("tpl"), at("prj"));
+    const sys::Status s = sys::copy_dir_files(dir_ / "tpl", dir_ / "prj");
     EXPECT_FALSE(s);
     EXPECT_NE(s.error.find("main.c"), std::string::npos) << s.error;
-    EXPECT_EQ(text_of("prj/Makefile"), "all:\n") << "the other files are still copied";
+    EXPECT_EQ(dir_.text_of("prj/Makefile"), "all:\n") << "the other files are still copied";
 
-    EXPECT_FALSE(sys::copy_dir_files(at("missing"), at("prj")));
-    EXPECT_FALSE(sys::copy_dir_files(at("tpl"), at("missing")));
+    EXPECT_FALSE(sys::copy_dir_files(dir_ / "missing", dir_ / "prj"));
+    EXPECT_FALSE(sys::copy_dir_files(dir_ / "tpl", dir_ / "missing"));
 }
 
 TEST_F(FilesTest, CopyFileReplacesTheTarget) {
-    put("basictests.h", "new\n");
-    put("out/basictests.h", "old and longer\n");
-    EXPECT_TRUE(sys::copy_file(at("basictests.h"), at("out/basictests.h")));
-    EXPECT_EQ(text_of("out/basictests.h"), "new\n");
+    dir_.put("basictests.h", "new\n");
+    dir_.put("out/basictests.h", "old and longer\n");
+    EXPECT_TRUE(sys::copy_file(dir_ / "basictests.h", dir_ / "out/basictests.h"));
+    EXPECT_EQ(dir_.text_of("out/basictests.h"), "new\n");
 
-    const sys::Status s = sys::copy_file(at("missing.h"), at("out/basictests.h"));
+    const sys::Status s = sys::copy_file(dir_ / "missing.h", dir_ / "out/basictests.h");
     EXPECT_FALSE(s);
     EXPECT_FALSE(s.error.empty());
-    EXPECT_EQ(text_of("out/basictests.h"), "new\n");
+    EXPECT_EQ(dir_.text_of("out/basictests.h"), "new\n");
 }
 
 TEST_F(FilesTest, DeleteFileRemovesFilesOnly) {
-    put("TESTS.hex", "x");
-    fs::create_directory(at("folder"));
-    EXPECT_TRUE(sys::delete_file(at("TESTS.hex")));
-    EXPECT_FALSE(sys::path_exists(at("TESTS.hex")));
-    EXPECT_TRUE(sys::delete_file(at("missing.omf")));
-    EXPECT_FALSE(sys::delete_file(at("folder")));
-    EXPECT_TRUE(sys::dir_exists(at("folder")));
+    dir_.put("TESTS.hex", "x");
+    fs::create_directory(dir_ / "folder");
+    EXPECT_TRUE(sys::delete_file(dir_ / "TESTS.hex"));
+    EXPECT_FALSE(sys::path_exists(dir_ / "TESTS.hex"));
+    EXPECT_TRUE(sys::delete_file(dir_ / "missing.omf"));
+    EXPECT_FALSE(sys::delete_file(dir_ / "folder"));
+    EXPECT_TRUE(sys::dir_exists(dir_ / "folder"));
 }
 
 TEST_F(FilesTest, FileTimesAreWholeSeconds) {
-    put("config.c", "x");
-    put("MASTER.hex", "y");
+    dir_.put("config.c", "x");
+    dir_.put("MASTER.hex", "y");
     const auto stamp = [&](const char* name, long nanoseconds) {
         const timespec times[2] = {{1'700'000'000, nanoseconds}, {1'700'000'000, nanoseconds}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, at(name).c_str(), times, 0), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / name).c_str(), times, 0), 0);
     };
     stamp("config.c", 900'000'000);
     stamp("MASTER.hex", 100'000'000); // earlier within the same second
-    EXPECT_EQ(sys::file_mtime(at("config.c")), std::optional<std::time_t>(1'700'000'000));
-    EXPECT_EQ(sys::file_mtime(at("MASTER.hex")), sys::file_mtime(at("config.c")));
-    EXPECT_EQ(sys::file_mtime(at("missing.c")), std::nullopt);
+    EXPECT_EQ(sys::file_mtime(dir_ / "config.c"), std::optional<std::time_t>(1'700'000'000));
+    EXPECT_EQ(sys::file_mtime(dir_ / "MASTER.hex"), sys::file_mtime(dir_ / "config.c"));
+    EXPECT_EQ(sys::file_mtime(dir_ / "missing.c"), std::nullopt);
 }
 
 TEST_F(FilesTest, ReadTextFileKeepsEveryByte) {
     const std::string text("line\r\nnext\n\0tail", 17);
-    put("qm7310_regs.tab", text);
-    fs::create_directory(at("folder"));
-    EXPECT_EQ(sys::read_text_file(at("qm7310_regs.tab")), text);
-    EXPECT_EQ(sys::read_text_file(at("missing.tab")), std::nullopt);
-    EXPECT_EQ(sys::read_text_file(at("folder")), std::nullopt);
+    dir_.put("qm7310_regs.tab", text);
+    fs::create_directory(dir_ / "folder");
+    EXPECT_EQ(sys::read_text_file(dir_ / "qm7310_regs.tab"), text);
+    EXPECT_EQ(sys::read_text_file(dir_ / "missing.tab"), std::nullopt);
+    EXPECT_EQ(sys::read_text_file(dir_ / "folder"), std::nullopt);
 }
 
 TEST_F(FilesTest, WriteTextFileReplacesTheFile) {
-    put("qmwavelorestate.xml", "an older and much longer content\n");
-    EXPECT_TRUE(sys::write_text_file(at("qmwavelorestate.xml"), "<a>\n</a>\n"));
-    EXPECT_TRUE(sys::write_text_file(at("config.c"), "int x;\n"));
-    EXPECT_EQ(text_of("qmwavelorestate.xml"), "<a>\n</a>\n");
-    EXPECT_EQ(text_of("config.c"), "int x;\n");
+    dir_.put("qmwavelorestate.xml", "an older and much longer content\n");
+    EXPECT_TRUE(sys::write_text_file(dir_ / "qmwavelorestate.xml", "<a>\n</a>\n"));
+    EXPECT_TRUE(sys::write_text_file(dir_ / "config.c", "int x;\n"));
+    EXPECT_EQ(dir_.text_of("qmwavelorestate.xml"), "<a>\n</a>\n");
+    EXPECT_EQ(dir_.text_of("config.c"), "int x;\n");
     EXPECT_EQ(names_in(""), (std::set<std::string>{"qmwavelorestate.xml", "config.c"}));
 }
 
 TEST_F(FilesTest, FailedWriteIsReported) {
-    put("file.c", "x");
-    const sys::Status s = sys::write_text_file(at("file.c/config.c"), "int x;\n");
+    dir_.put("file.c", "x");
+    const sys::Status s = sys::write_text_file(dir_ / "file.c/config.c", "int x;\n");
     EXPECT_FALSE(s);
     EXPECT_NE(s.error.find("file.c/config.c"), std::string::npos) << s.error;
 }
@@ -177,7 +162,7 @@ TEST_F(FilesTest, FailedWriteIsReported) {
 // the middle of the write.
 TEST_F(FilesTest, WriteFailingMidwayLeavesThePreviousFileWhole) {
     const std::string previous = "<previous/>\n";
-    put("qmwavelorestate.xml", previous);
+    dir_.put("qmwavelorestate.xml", previous);
     rlimit old_limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
     const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -185,50 +170,40 @@ TEST_F(FilesTest, WriteFailingMidwayLeavesThePreviousFileWhole) {
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
 
-    const sys::Status s = sys::write_text_file(at("qmwavelorestate.xml"), std::string(100000, 'x'));
+    const sys::Status s =
+        sys::write_text_file(dir_ / "qmwavelorestate.xml", std::string(100000, 'x'));
 
     ::setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
     EXPECT_FALSE(s);
     EXPECT_FALSE(s.error.empty());
-    EXPECT_EQ(text_of("qmwavelorestate.xml"), previous);
+    EXPECT_EQ(dir_.text_of("qmwavelorestate.xml"), previous);
     EXPECT_EQ(names_in(""), std::set<std::string>{"qmwavelorestate.xml"}) << "no temporary left";
 }
 
 class TempFileTest : public FilesTest {
   protected:
-    void SetUp() override {
-        FilesTest::SetUp();
-        if (const char* t = std::getenv("TMPDIR")) saved_ = t;
-    }
-    void TearDown() override {
-        if (saved_)
-            ::setenv("TMPDIR", saved_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-        FilesTest::TearDown();
-    }
-    std::optional<std::string> saved_;
+    testsupport::ScopedEnv tmpdir_{"TMPDIR"};
 };
 
 TEST_F(TempFileTest, CreatesDistinctEmptyFilesInTheTemporaryFolder) {
-    ::setenv("TMPDIR", dir_.c_str(), 1);
+    tmpdir_.set(dir_.path());
     const auto a = sys::create_temp_file("vco");
     const auto b = sys::create_temp_file("vco");
     ASSERT_TRUE(a && b);
     EXPECT_NE(*a, *b);
     for (const auto& p : {*a, *b}) {
-        EXPECT_EQ(p.parent_path(), dir_);
+        EXPECT_EQ(p.parent_path(), dir_.path());
         EXPECT_EQ(p.filename().string().rfind("vco", 0), 0u) << p;
         EXPECT_TRUE(sys::file_exists(p));
-        EXPECT_EQ(text_of(p), "");
+        EXPECT_EQ(dir_.text_of(p), "");
     }
 }
 
 TEST_F(TempFileTest, UnusableFolderOrPrefixGivesNoFile) {
-    ::setenv("TMPDIR", at("missing").c_str(), 1);
+    tmpdir_.set(dir_ / "missing");
     EXPECT_EQ(sys::create_temp_file("vco"), std::nullopt);
-    ::setenv("TMPDIR", dir_.c_str(), 1);
+    tmpdir_.set(dir_.path());
     EXPECT_EQ(sys::create_temp_file("../vco"), std::nullopt);
     EXPECT_TRUE(names_in("").empty());
 }
