@@ -1,0 +1,13 @@
+#include "ui/resource/QM_Wavelore_uir.h"
+
+#include "ui/resource/panels.h"
+
+const std::vector<uir::Panel>& qm_wavelore_resource() {
+    using namespace uir_panels;
+    static const std::vector<uir::Panel> panels = {
+        basictests_panel(), expert_panel(),     framing_panel(), hwcfg_panel(),
+        main_panel(),       newproj_panel(),    phy_panel(),     pincfg_panel(),
+        rxstart_panel(),    synctiming_panel(), vcocal_panel(),  wor_panel(),
+    };
+    return panels;
+}

@@ -1,0 +1,215 @@
+#include "ui/resource/panels.h"
+
+using namespace uir;
+
+namespace {
+const char* const wiring = "Radio wiring";
+const char* const pins = "Pin functions";
+const char* const dac = "DAC output";
+const char* const kit = "Kit";
+
+// Codes shared by the plain pin-function rings.
+const Item pin_low{"0", 0};
+const Item pin_high{"1", 1};
+const Item pin_float{"Z", 2};
+
+Control pullup_box(int id, const char* constant, Layout layout) {
+    return {.id = id,
+            .constant = constant,
+            .kind = Kind::CheckBox,
+            .type = ValueType::Int,
+            .label = "Pull-up",
+            .callback = "cpincfg_CB",
+            .layout = layout};
+}
+
+Control invert_box(int id, const char* constant, Layout layout) {
+    return {.id = id,
+            .constant = constant,
+            .kind = Kind::CheckBox,
+            .type = ValueType::Int,
+            .label = "Invert",
+            .callback = "cpincfg_CB",
+            .layout = layout};
+}
+
+// A pin-number text; the plain kit's texts are the defaults.
+Control pin_text(int id, const char* constant, const char* text, Layout layout) {
+    return {.id = id,
+            .constant = constant,
+            .kind = Kind::TextMsg,
+            .type = ValueType::Text,
+            .text = text,
+            .layout = layout};
+}
+
+} // namespace
+
+#define PULLUP_BOX(c, ...) pullup_box(c, #c, __VA_ARGS__)
+#define INVERT_BOX(c, ...) invert_box(c, #c, __VA_ARGS__)
+#define PIN_TEXT(c, ...) pin_text(c, #c, __VA_ARGS__)
+
+// Ring values are the codes themselves. The defaults are the plain kit's (its ANTSEL and
+// PWRAMP rings shown, the G508 rings hidden at their program-start codes) with the values the
+// panel's set-up writes; the DAC controls and the notes start hidden.
+Panel uir_panels::pincfg_panel() {
+    return {
+        UIR_PANEL(PINCFG), .title = "QM7310 Pin Configuration",
+        .controls = {
+            {UIR_CONTROL(PINCFG_DECORATION)},
+            {UIR_CONTROL(PINCFG_VCOCAL), .kind = Kind::Ring, .type = ValueType::Int,
+             .label = "VCO calibration hardware", .value = 0,
+             .items = {{"unused", 0}, {"VCO calibration", 1}}, .callback = "vcocal_CB",
+             .layout = {wiring, 1, 0}},
+            {UIR_CONTROL(PINCFG_REFOSC), .kind = Kind::Ring, .type = ValueType::Int,
+             .label = "Reference oscillator", .value = 1, .items = {{"XTAL", 0}, {"TCXO", 1}},
+             .callback = "refosc_CB", .layout = {wiring, 0, 0}},
+            {UIR_CONTROL(PINCFG_PA), .kind = Kind::Ring, .type = ValueType::Int,
+             .label = "Power amplifier", .value = 1,
+             .items = {{"PA off", 0}, {"Diffential PA", 1}, {"Single Ended PA", 2}, {"both PA", 3}},
+             .callback = "cpincfg_CB", .layout = {wiring, 4, 0}},
+            {UIR_CONTROL(PINCFG_LF), .kind = Kind::Ring, .type = ValueType::Int,
+             .label = "Loop filter", .value = 0, .items = {{"Internal", 0}, {"External", 1}},
+             .callback = "lf_CB", .layout = {wiring, 5, 0}},
+            {UIR_CONTROL(PINCFG_VCO), .kind = Kind::Ring, .type = ValueType::Int, .label = "VCO",
+             .value = 0,
+             .items = {{"VCO 1 (internal inductor)", 0},
+                       {"VCO 2 (external inductor)", 1},
+                       {"external VCO", 2}},
+             .callback = "vco_config_CB", .layout = {wiring, 6, 0}},
+            {UIR_CONTROL(PINCFG_PFANTSELG508), .kind = Kind::Ring, .type = ValueType::Int,
+             .label = "ANTSEL", .value = 4,
+             .items = {{"PB3 is standard MCU pin", 2},
+                       {"Output TCXO Enable", 4},
+                       {"Output DAC", 5},
+                       {"Diversity Antenna Select", 6}},
+             .hidden = true, .callback = "cpincfg_CB", .layout = {pins, 0, 1}},
+            {UIR_CONTROL(PINCFG_PFANTSEL), .kind = Kind::Ring, .type = ValueType::Int,
+             .label = "ANTSEL", .value = 1,
+             .items = {pin_low,
+                       pin_high,
+                       pin_float,
+                       {"Output TCXO Enable", 4},
+                       {"Output DAC", 5},
+                       {"Diversity Antenna Select", 6}},
+             .callback = "cpincfg_CB", .layout = {pins, 0, 0}},
+            PULLUP_BOX(PINCFG_PU_PFANTSEL, {pins, 0, 2}),
+            INVERT_BOX(PINCFG_PI_PFANTSEL, {pins, 0, 3}),
+            {UIR_CONTROL(PINCFG_PFPWRAMPG508), .kind = Kind::Ring, .type = ValueType::Int,
+             .label = "PWRAMP", .value = 7,
+             .items = {{"PB2 is standard MCU pin", 2},
+                       {"Output DAC", 5},
+                       {"Ouput Power Amplifier Control", 6},
+                       {"Output TCXO Enable", 7}},
+             .hidden = true, .callback = "cpincfg_CB", .layout = {pins, 1, 1}},
+            {UIR_CONTROL(PINCFG_PFPWRAMP), .kind = Kind::Ring, .type = ValueType::Int,
+             .label = "PWRAMP", .value = 1,
+             .items = {pin_low,
+                       pin_high,
+                       pin_float,
+                       {"Output DAC", 5},
+                       {"Ouput Power Amplifier Control", 6},
+                       {"Output TCXO Enable", 7}},
+             .callback = "cpincfg_CB", .layout = {pins, 1, 0}},
+            PULLUP_BOX(PINCFG_PU_PFPWRAMP, {pins, 1, 2}),
+            INVERT_BOX(PINCFG_PI_PFPWRAMP, {pins, 1, 3}),
+            {UIR_CONTROL(PINCFG_PFIRQ), .kind = Kind::Ring, .type = ValueType::Int, .label = "IRQ",
+             .value = 3, .items = {{"IRQ", 3}}, .callback = "cpincfg_CB", .layout = {pins, 2, 0}},
+            PULLUP_BOX(PINCFG_PU_PFIRQ, {pins, 2, 2}),
+            INVERT_BOX(PINCFG_PI_PFIRQ, {pins, 2, 3}),
+            {UIR_CONTROL(PINCFG_PFSYSCLK), .kind = Kind::Ring, .type = ValueType::Int,
+             .label = "SYSCLK", .value = 1,
+             .items = {pin_low,
+                       pin_high,
+                       pin_float,
+                       {"inverted fxtal", 3},
+                       {"fxtal", 4},
+                       {"fxtal/2", 5},
+                       {"fxtal/4", 6},
+                       {"fxtal/8", 7},
+                       {"fxtal/16", 8},
+                       {"fxtal/32", 9},
+                       {"fxtal/64", 10},
+                       {"fxtal/128", 11},
+                       {"fxtal/256", 12},
+                       {"fxtal/512", 13},
+                       {"fxtal/1024", 14},
+                       {"Low Power Osc", 15}},
+             .callback = "cpincfg_CB", .layout = {pins, 3, 0}},
+            PULLUP_BOX(PINCFG_PU_PFSYSCLK, {pins, 3, 2}),
+            {UIR_CONTROL(PINCFG_PFDCLK), .kind = Kind::Ring, .type = ValueType::Int,
+             .label = "DCLK", .value = 1,
+             .items = {pin_low, pin_high, pin_float, {"Modem Data Clock Output", 4}},
+             .callback = "cpincfg_CB", .layout = {pins, 4, 0}},
+            PULLUP_BOX(PINCFG_PU_PFDCLK, {pins, 4, 2}),
+            INVERT_BOX(PINCFG_PI_PFDCLK, {pins, 4, 3}),
+            {UIR_CONTROL(PINCFG_PFDATATXBROKENMSG), .kind = Kind::TextMsg, .type = ValueType::Text,
+             .text = "Warning: breaks TX demo!", .hidden = true, .layout = {pins, 6, 0, 5},
+             .text_color = red},
+            {UIR_CONTROL(PINCFG_PFDATA), .kind = Kind::Ring, .type = ValueType::Int,
+             .label = "DATA", .value = 1,
+             .items = {pin_low,
+                       pin_high,
+                       pin_float,
+                       {"I/O Modem Data", 4},
+                       {"I/O Async Modem Data", 5},
+                       {"Ouput Modem Data (TX: echo FIFO)", 7}},
+             .callback = "cpincfg_CB", .layout = {pins, 5, 0}},
+            PULLUP_BOX(PINCFG_PU_PFDATA, {pins, 5, 2}),
+            INVERT_BOX(PINCFG_PI_PFDATA, {pins, 5, 3}),
+            {UIR_CONTROL(PINCFG_DACINPUT), .kind = Kind::Ring, .type = ValueType::Int,
+             .label = "DAC input", .value = 0,
+             .items = {{"DACVALUE", 0},
+                       {"TRK AMPLITUDE", 1},
+                       {"TRK RF FREQUENCY", 2},
+                       {"TRK FREQUENCY", 3},
+                       {"FSK DEMOD", 4},
+                       {"RX SOFT DATA", 6},
+                       {"RSSI", 7},
+                       {"SAMPLE ROT I", 8},
+                       {"SAMPLE ROT Q", 9},
+                       {"GPADC13", 12},
+                       {"GPADC1", 13},
+                       {"GPADC2", 14},
+                       {"GPADC3", 15}},
+             .hidden = true, .callback = "cpincfg_CB", .layout = {dac, 1, 0}},
+            {UIR_CONTROL(PINCFG_DACVALUE), .kind = Kind::Numeric, .type = ValueType::Int,
+             .label = "DAC Shift", .value = 0, .min = 0, .max = 65535, .hidden = true,
+             .callback = "cpincfg_CB", .layout = {dac, 1, 1}},
+            {UIR_CONTROL(PINCFG_DACCLK2), .kind = Kind::CheckBox, .type = ValueType::Int,
+             .label = "DACCLK2", .value = 0, .hidden = true, .callback = "cpincfg_CB",
+             .layout = {dac, 2, 0}},
+            {UIR_CONTROL(PINCFG_DACPWM), .kind = Kind::CheckBox, .type = ValueType::Int,
+             .label = "DACPWM", .value = 0, .hidden = true, .callback = "cpincfg_CB",
+             .layout = {dac, 2, 1}},
+            PIN_TEXT(PINCFG_TEXTMSG, "Pin 21", {pins, 0, 4}),
+            PIN_TEXT(PINCFG_TXTSYSCLK, "Pin 13", {pins, 3, 4}),
+            PIN_TEXT(PINCFG_TEXTMSG_2, "Pin 20", {pins, 1, 4}),
+            {UIR_CONTROL(PINCFG_DECORATION_2), .label = wiring, .layout = {wiring}},
+            PIN_TEXT(PINCFG_TXTDATA, "Pin 11", {pins, 5, 4}),
+            {UIR_CONTROL(PINCFG_DECORATION_3), .label = pins, .layout = {pins}},
+            PIN_TEXT(PINCFG_TXTVCOCAL, "Pin 25, 26, 8", {wiring, 1, 1}),
+            PIN_TEXT(PINCFG_TXTDCLK, "Pin 12", {pins, 4, 4}),
+            PIN_TEXT(PINCFG_TXTREFOSC, "Pin 27, 28", {wiring, 0, 1}),
+            {UIR_CONTROL(PINCFG_DACTITLE), .kind = Kind::TextMsg, .type = ValueType::Text,
+             .text = "DAC Control", .hidden = true, .layout = {dac, 0, 0, 2}},
+            {UIR_CONTROL(PINCFG_DECORATION_4), .label = dac, .layout = {dac}},
+            {UIR_CONTROL(PINCFG_DECORATION_5), .label = kit, .layout = {kit}},
+            PIN_TEXT(PINCFG_TXTLF, "Pin 8", {wiring, 5, 1}),
+            {UIR_CONTROL(PINCFG_QMG508PIC), .kind = Kind::Picture,
+             .label = "G508-MINI-TBK / QM2196G508", .hidden = true, .layout = {kit, 0, 1}},
+            {UIR_CONTROL(PINCFG_QM7310PIC), .kind = Kind::Picture,
+             .label = "TBK-2 / QM2196G500 + QM7310", .layout = {kit, 0, 0}},
+            PIN_TEXT(PINCFG_TXTVCO, "Pin 9, 10", {wiring, 6, 1}),
+            PIN_TEXT(PINCFG_TXTIRQ, "Pin 19", {pins, 2, 4}),
+            {UIR_CONTROL(PINCFG_DECORATION_6)},
+            {UIR_CONTROL(PINCFG_MSGVCOCAL1), .kind = Kind::TextMsg, .type = ValueType::Text,
+             .text = "VCOI Calibration requires extra", .hidden = true,
+             .layout = {wiring, 2, 0, 2}},
+            {UIR_CONTROL(PINCFG_MSGVCOCAL2), .kind = Kind::TextMsg, .type = ValueType::Text,
+             .text = "hardware, see App Note QM7310 VCOI Calibration", .hidden = true,
+             .layout = {wiring, 3, 0, 2}},
+            {UIR_CONTROL(PINCFG_CLOSE), .kind = Kind::Button, .label = "Close",
+             .callback = "QuitPnl", .layout = {"", 0, 0}},
+        }};
+}
