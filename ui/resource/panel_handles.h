@@ -15,3 +15,10 @@ extern int SynctimingPnlNum;
 extern int HwcfgPnlNum;
 extern int VcoCalPnlNum;
 extern int MenuBarNum;
+
+// Loads the panels and the main panel's menu bar from the installed resource in the start-up
+// order into the handles; false at the first failure.
+bool load_panels();
+
+// Every handle back to 0 (the panels themselves are dropped by the model's reset).
+void clear_panel_handles();

@@ -1,0 +1,113 @@
+#include "platform/ui/dispatch.h"
+
+#include "platform/ui/callbacks.h"
+#include "platform/ui/frontend.h"
+#include "platform/ui/model.h"
+#include "platform/ui/ui_constants.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace ui {
+
+namespace {
+
+struct Event {
+    bool menu = false;
+    int panel = 0;   // or menu bar
+    int control = 0; // or menu item
+    int event = 0;
+    int data1 = 0;
+    int data2 = 0;
+};
+
+struct Dispatcher {
+    std::deque<Event> queue;
+    int busy = 0;
+};
+
+Dispatcher& dispatcher() {
+    static Dispatcher d;
+    return d;
+}
+
+void run_ctrl_event(const Event& e) {
+    const ControlState* c = find_control(e.panel, e.control);
+    if (!c) return;
+    if (e.event == EVENT_TIMER_TICK && !c->enabled) return;
+    if (CtrlCallbackPtr cb = find_ctrl_callback(c->def.callback))
+        cb(e.panel, e.control, e.event, nullptr, e.data1, e.data2);
+}
+
+void run_menu_event(const Event& e) {
+    const MenuBarState* bar = find_menu_bar(e.panel);
+    const MenuItemState* item = menu_item_state(e.panel, e.control);
+    if (!bar || !item) return;
+    if (MenuCallbackPtr cb = find_menu_callback(item->callback))
+        cb(e.panel, e.control, nullptr, bar->panel);
+}
+
+void post(const Event& e) {
+    dispatcher().queue.push_back(e);
+    run_queued_events();
+}
+
+} // namespace
+
+BusyScope::BusyScope() {
+    ++dispatcher().busy;
+}
+BusyScope::~BusyScope() {
+    --dispatcher().busy;
+}
+
+bool dispatcher_busy() {
+    return dispatcher().busy > 0;
+}
+
+void run_queued_events() {
+    Dispatcher& d = dispatcher();
+    while (d.busy == 0 && !d.queue.empty()) {
+        const Event e = d.queue.front();
+        d.queue.pop_front();
+        BusyScope running;
+        if (e.menu)
+            run_menu_event(e);
+        else
+            run_ctrl_event(e);
+    }
+}
+
+void clear_event_queue() {
+    dispatcher().queue.clear();
+}
+
+void post_ctrl_event(int panel, int control, int event, int data1, int data2) {
+    post(Event{false, panel, control, event, data1, data2});
+}
+
+void post_menu_event(int menu_bar, int item) {
+    post(Event{true, menu_bar, item});
+}
+
+void post_timer_tick(int panel, int control) {
+    const auto& q = dispatcher().queue;
+    const bool waiting = std::any_of(q.begin(), q.end(), [&](const Event& e) {
+        return !e.menu && e.event == EVENT_TIMER_TICK && e.panel == panel && e.control == control;
+    });
+    if (!waiting) post(Event{false, panel, control, EVENT_TIMER_TICK});
+}
+
+} // namespace ui
+
+int RunUserInterface() {
+    ui::FrontEnd* f = ui::front_end();
+    return f ? f->run_event_loop() : UIE_NO_FRONT_END;
+}
+
+int QuitUserInterface(int code) {
+    ui::FrontEnd* f = ui::front_end();
+    if (!f) return UIE_NO_FRONT_END;
+    f->quit_event_loop(code);
+    return UIE_NONE;
+}

@@ -1,0 +1,538 @@
+// The panel model without a front-end: panels, values, attributes, rings, tables, text
+// boxes, graphs and what the observers are told.
+#include "ui_fixture.h"
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <variant>
+
+namespace uitest {
+namespace {
+
+using ModelTest = UiTest;
+
+TEST_F(ModelTest, LoadPanelMakesIndependentInstancesWithTheResourceDefaults) {
+    const int second = LoadPanel(0, "test.uir", kTestPanel);
+    ASSERT_GT(second, 0);
+    EXPECT_NE(second, panel);
+
+    ASSERT_EQ(SetCtrlVal(panel, NUM_DBL, 7.25), 0);
+    double d = 0;
+    GetCtrlVal(second, NUM_DBL, &d);
+    EXPECT_EQ(d, 5.0);
+    int ring = -1;
+    GetCtrlIndex(second, RING, &ring);
+    EXPECT_EQ(ring, 1); // the first item of the default value 2
+    std::string s;
+    GetCtrlVal(second, STRING, &s);
+    EXPECT_EQ(s, "abc");
+    unsigned u = 0;
+    GetCtrlVal(second, NUM_UINT, &u);
+    EXPECT_EQ(u, 0x55555555u);
+    int visible = 1;
+    GetPanelAttribute(second, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 0); // loaded hidden
+    GetCtrlAttribute(second, HIDDEN, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 0);
+    int colour = 0;
+    GetCtrlAttribute(second, MSG, ATTR_TEXT_COLOR, &colour);
+    EXPECT_EQ(colour, VAL_RED);
+}
+
+TEST_F(ModelTest, LoadPanelFailsNegativeForUnknownPanelsAndWithoutResource) {
+    EXPECT_LT(LoadPanel(0, "test.uir", 7), 0);
+    EXPECT_LT(LoadPanel(panel, "test.uir", kTestPanel), 0); // no child panels
+    ui::reset_user_interface();
+    EXPECT_LT(LoadPanel(0, "test.uir", kTestPanel), 0);
+}
+
+// A value written in one type and read in another.
+using Number = std::variant<int, unsigned int, unsigned char, signed char, double>;
+
+struct ValueCase {
+    const char* what;
+    int control;
+    Number written;
+    Number read; // the type and value expected back
+};
+
+class ValueTest : public UiTest, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(ValueTest, ReadsBackAsCppConverts) {
+    const ValueCase& c = GetParam();
+    ASSERT_EQ(std::visit([&](auto v) { return SetCtrlVal(panel, c.control, v); }, c.written), 0);
+    std::visit(
+        [&](auto expected) {
+            decltype(expected) got{};
+            ASSERT_EQ(GetCtrlVal(panel, c.control, &got), 0);
+            EXPECT_EQ(got, expected);
+        },
+        c.read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryType, ValueTest,
+    ::testing::Values(ValueCase{"double exact", NUM_DBL, 0.1 + 0.2 + 3.0, 0.1 + 0.2 + 3.0},
+                      ValueCase{"double read as int truncates", NUM_DBL, 7.9, 7},
+                      ValueCase{"hex int holds an unsigned pattern", NUM_INT, 0xFFFFFFFFu,
+                                0xFFFFFFFFu},
+                      ValueCase{"the same pattern read as int", NUM_INT, 0xFFFFFFFFu, -1},
+                      ValueCase{"int beyond the range, unchecked", NUM_INT, 1000, 1000},
+                      ValueCase{"huge double into int saturates", NUM_INT, 1e20, INT_MAX},
+                      ValueCase{"NaN into int is 0", NUM_INT, std::nan(""), 0},
+                      ValueCase{"unsigned char exact", NUM_UCHAR, static_cast<unsigned char>(255),
+                                static_cast<unsigned char>(255)},
+                      ValueCase{"int into unsigned char wraps", NUM_UCHAR, 300, 44},
+                      ValueCase{"signed char exact", NUM_SCHAR, static_cast<signed char>(-90),
+                                static_cast<signed char>(-90)},
+                      ValueCase{"166 into signed char is -90", NUM_SCHAR, 166, -90},
+                      ValueCase{"signed char read as unsigned char", NUM_SCHAR, -90,
+                                static_cast<unsigned char>(166)},
+                      ValueCase{"unsigned int exact", NUM_UINT, 0xFFFFFFFFu, 0xFFFFFFFFu},
+                      ValueCase{"unsigned int read as double", NUM_UINT, 0x55555555u, 1431655765.0},
+                      ValueCase{"box holds 1 for any nonzero", BOX, 5, 1},
+                      ValueCase{"box of a fraction", BOX, 0.5, 1},
+                      ValueCase{"box of a negative", BOX, -1, 1}, ValueCase{"box of 0", BOX, 0, 0},
+                      ValueCase{"LED holds 1 for any nonzero", LED, 255u, 1},
+                      ValueCase{"ring selects by value", RING, 7, 7},
+                      ValueCase{"ring of a double value", RING, 2.0, 2}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST_F(ModelTest, TextValuesReadBackExactlyAndDoNotMixWithNumbers) {
+    for (int control : {STRING, MSG, LOG}) {
+        for (const std::string text : {"", "x", "line one\n\nline three\n"}) {
+            ASSERT_EQ(SetCtrlVal(panel, control, text), 0);
+            std::string got = "unchanged";
+            ASSERT_EQ(GetCtrlVal(panel, control, &got), 0);
+            EXPECT_EQ(got, text) << control;
+        }
+    }
+    int lines = 0;
+    GetNumTextBoxLines(panel, LOG, &lines);
+    EXPECT_EQ(lines, 4);
+
+    int i = 0;
+    std::string s;
+    EXPECT_EQ(GetCtrlVal(panel, STRING, &i), UIE_TYPE_MISMATCH);
+    EXPECT_EQ(SetCtrlVal(panel, STRING, 3), UIE_TYPE_MISMATCH);
+    EXPECT_EQ(GetCtrlVal(panel, NUM_INT, &s), UIE_TYPE_MISMATCH);
+    EXPECT_EQ(SetCtrlVal(panel, NUM_INT, "3"), UIE_TYPE_MISMATCH);
+    EXPECT_EQ(GetCtrlVal(panel, BUTTON, &i), UIE_TYPE_MISMATCH);
+    EXPECT_EQ(GetCtrlVal(panel, 99, &i), UIE_BAD_CONTROL);
+    EXPECT_EQ(GetCtrlVal(panel + 10, NUM_INT, &i), UIE_BAD_PANEL);
+}
+
+struct RangeCase {
+    bool check;
+    double written;
+    double expected;
+};
+
+class RangeTest : public UiTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(RangeTest, CheckedRangeCoercesAndUncheckedKeeps) {
+    const RangeCase& c = GetParam();
+    ASSERT_EQ(SetCtrlAttribute(panel, NUM_DBL, ATTR_CHECK_RANGE, c.check ? 1 : 0), 0);
+    ASSERT_EQ(SetCtrlVal(panel, NUM_DBL, c.written), 0);
+    double got = 0;
+    GetCtrlVal(panel, NUM_DBL, &got);
+    EXPECT_EQ(got, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Range1To10, RangeTest,
+                         ::testing::Values(RangeCase{true, 0.5, 1.0}, RangeCase{true, 11.0, 10.0},
+                                           RangeCase{true, 9.999, 9.999},
+                                           RangeCase{false, 0.5, 0.5}, RangeCase{false, 1e9, 1e9}));
+
+TEST_F(ModelTest, ChangedRangeAppliesToTheNextWrite) {
+    SetCtrlAttribute(panel, NUM_DBL, ATTR_MAX_VALUE, 20);
+    SetCtrlVal(panel, NUM_DBL, 15.0);
+    SetCtrlAttribute(panel, NUM_DBL, ATTR_MAX_VALUE, 12.5);
+    double got = 0;
+    GetCtrlVal(panel, NUM_DBL, &got);
+    EXPECT_EQ(got, 15.0);
+    SetCtrlVal(panel, NUM_DBL, 15.0);
+    GetCtrlVal(panel, NUM_DBL, &got);
+    EXPECT_EQ(got, 12.5);
+}
+
+TEST_F(ModelTest, RingRefusesUnlistedValuesAndKeepsItsSelection) {
+    ASSERT_EQ(SetCtrlVal(panel, RING, 7), 0);
+    EXPECT_EQ(SetCtrlVal(panel, RING, 5), UIE_NOT_IN_LIST);
+    int index = -1;
+    int value = -1;
+    GetCtrlIndex(panel, RING, &index);
+    GetCtrlVal(panel, RING, &value);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(value, 7);
+
+    ASSERT_EQ(SetCtrlVal(panel, RING, 2), 0);
+    GetCtrlIndex(panel, RING, &index);
+    EXPECT_EQ(index, 1); // the first of the two items of value 2
+    GetIndexFromValue(panel, RING, &index, 7);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(GetIndexFromValue(panel, RING, &index, 9), UIE_NOT_IN_LIST);
+}
+
+TEST_F(ModelTest, RingItemsInsertAndDeleteAroundTheSelection) {
+    SetCtrlIndex(panel, RING, 2); // "C"
+    ASSERT_EQ(InsertListItem(panel, RING, 0, "MSK", 7), 0);
+    ASSERT_EQ(InsertListItem(panel, RING, -1, "AFSK", 12), 0);
+    EXPECT_EQ(InsertListItem(panel, RING, 9, "far", 1), UIE_BAD_INDEX);
+    int index = -1;
+    int count = 0;
+    GetCtrlIndex(panel, RING, &index);
+    GetNumListItems(panel, RING, &count);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(count, 6);
+    std::string label;
+    int value = 0;
+    GetLabelFromIndex(panel, RING, 0, &label);
+    GetValueFromIndex(panel, RING, 5, &value);
+    EXPECT_EQ(label, "MSK");
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(GetLabelFromIndex(panel, RING, 6, &label), UIE_BAD_INDEX);
+
+    ASSERT_EQ(DeleteListItem(panel, RING, 0, -1), 0);
+    GetNumListItems(panel, RING, &count);
+    EXPECT_EQ(count, 0);
+    value = 42;
+    EXPECT_EQ(GetCtrlVal(panel, RING, &value), UIE_EMPTY_RING);
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(SetCtrlVal(panel, RING, 0), UIE_NOT_IN_LIST);
+
+    InsertListItem(panel, RING, -1, "SDCC", 0);
+    InsertListItem(panel, RING, -1, "IAR", 1);
+    GetCtrlVal(panel, RING, &value);
+    EXPECT_EQ(value, 0); // the first item of an empty ring is selected
+    SetCtrlVal(panel, RING, 1);
+    DeleteListItem(panel, RING, 1, 1);
+    GetCtrlIndex(panel, RING, &index);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(DeleteListItem(panel, RING, 0, 2), UIE_BAD_INDEX);
+}
+
+TEST_F(ModelTest, AttributesReadBackAndBelongToTheirKinds) {
+    SetCtrlAttribute(panel, BUTTON, ATTR_LABEL_TEXT, "Compile & Download MASTER");
+    SetCtrlAttribute(panel, NUM_DBL, ATTR_TEXT_COLOR, VAL_RED);
+    SetCtrlAttribute(panel, NUM_DBL, ATTR_DIMMED, 1);
+    SetCtrlAttribute(panel, SHOW, ATTR_CTRL_MODE, VAL_HOT);
+    SetCtrlAttribute(panel, TIMER, ATTR_ENABLED, 0);
+    SetCtrlAttribute(panel, TIMER, ATTR_INTERVAL, 0.25);
+    std::string label;
+    int color = 0, dimmed = 0, mode = 0, enabled = 1;
+    double interval = 0;
+    GetCtrlAttribute(panel, BUTTON, ATTR_LABEL_TEXT, &label);
+    GetCtrlAttribute(panel, NUM_DBL, ATTR_TEXT_COLOR, &color);
+    GetCtrlAttribute(panel, NUM_DBL, ATTR_DIMMED, &dimmed);
+    GetCtrlAttribute(panel, SHOW, ATTR_CTRL_MODE, &mode);
+    GetCtrlAttribute(panel, TIMER, ATTR_ENABLED, &enabled);
+    GetCtrlAttribute(panel, TIMER, ATTR_INTERVAL, &interval);
+    EXPECT_EQ(label, "Compile & Download MASTER");
+    EXPECT_EQ(color, 0xFF0000);
+    EXPECT_EQ(dimmed, 1);
+    EXPECT_EQ(mode, VAL_HOT);
+    EXPECT_EQ(enabled, 0);
+    EXPECT_EQ(interval, 0.25);
+    double value = 0;
+    GetCtrlVal(panel, NUM_DBL, &value);
+    EXPECT_EQ(value, 5.0); // dimmed keeps the value
+
+    EXPECT_EQ(SetCtrlAttribute(panel, NUM_DBL, ATTR_ENABLED, 1), UIE_BAD_ATTRIBUTE);
+    EXPECT_EQ(SetCtrlAttribute(panel, TIMER, ATTR_CHECK_RANGE, 1), UIE_BAD_ATTRIBUTE);
+    EXPECT_EQ(SetCtrlAttribute(panel, LOG, ATTR_TOTAL_LINES, 3), UIE_BAD_ATTRIBUTE);
+    EXPECT_EQ(SetCtrlAttribute(panel, BUTTON, ATTR_LABEL_TEXT, 3), UIE_TYPE_MISMATCH);
+    EXPECT_EQ(SetCtrlAttribute(panel, BUTTON, ATTR_DIMMED, "1"), UIE_TYPE_MISMATCH);
+    EXPECT_EQ(SetCtrlAttribute(panel, BUTTON, ATTR_CTRL_MODE, 7), UIE_BAD_ARGUMENT);
+}
+
+TEST_F(ModelTest, PanelTitleVisibilityFocusAndMenuItems) {
+    SetPanelAttribute(panel, ATTR_TITLE, "QM-WaveLore v2.6c");
+    std::string title;
+    GetPanelAttribute(panel, ATTR_TITLE, &title);
+    EXPECT_EQ(title, "QM-WaveLore v2.6c");
+    int visible = 0;
+    GetPanelAttribute(panel, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 1);
+    HidePanel(panel);
+    GetPanelAttribute(panel, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 0);
+    EXPECT_EQ(SetActiveCtrl(panel, STRING), 0);
+    int active = 0;
+    GetActiveCtrl(panel, &active);
+    EXPECT_EQ(active, STRING);
+    EXPECT_EQ(SetActiveCtrl(panel, 99), UIE_BAD_CONTROL);
+
+    const int bar = GetPanelMenuBar(panel);
+    EXPECT_GT(bar, 0);
+    EXPECT_EQ(GetPanelMenuBar(LoadPanel(0, "test.uir", kOtherPanel)), 0);
+    int dimmed = 0;
+    GetMenuBarAttribute(bar, kMenuClose, ATTR_DIMMED, &dimmed);
+    EXPECT_EQ(dimmed, 1);
+    SetMenuBarAttribute(bar, kMenuClose, ATTR_DIMMED, 0);
+    SetMenuBarAttribute(bar, kMenuNew, ATTR_DIMMED, 1);
+    GetMenuBarAttribute(bar, kMenuClose, ATTR_DIMMED, &dimmed);
+    EXPECT_EQ(dimmed, 0);
+    GetMenuBarAttribute(bar, kMenuNew, ATTR_DIMMED, &dimmed);
+    EXPECT_EQ(dimmed, 1);
+    EXPECT_EQ(SetMenuBarAttribute(bar, 9, ATTR_DIMMED, 1), UIE_BAD_MENU);
+}
+
+TEST_F(ModelTest, TextBoxLinesInsertReadAndScroll) {
+    ResetTextBox(panel, LOG, "one\ntwo");
+    InsertTextBoxLine(panel, LOG, -1, "three");
+    InsertTextBoxLine(panel, LOG, 0, "zero");
+    EXPECT_EQ(InsertTextBoxLine(panel, LOG, 9, "far"), UIE_BAD_INDEX);
+    std::string line;
+    GetTextBoxLine(panel, LOG, 3, &line);
+    EXPECT_EQ(line, "three");
+    EXPECT_EQ(GetTextBoxLine(panel, LOG, 4, &line), UIE_BAD_INDEX);
+    int total = 0;
+    GetCtrlAttribute(panel, LOG, ATTR_TOTAL_LINES, &total);
+    EXPECT_EQ(total, 4);
+
+    int first = 0;
+    SetCtrlAttribute(panel, LOG, ATTR_FIRST_VISIBLE_LINE, 10);
+    GetCtrlAttribute(panel, LOG, ATTR_FIRST_VISIBLE_LINE, &first);
+    EXPECT_EQ(first, 3);
+    ResetTextBox(panel, LOG, "");
+    GetCtrlAttribute(panel, LOG, ATTR_FIRST_VISIBLE_LINE, &first);
+    EXPECT_EQ(first, 0);
+}
+
+struct BoxGeometry {
+    int top;
+    int height;
+    bool scroll_bar;
+    int bar_size;
+    int first;
+};
+
+class LineFromPositionTest : public UiTest, public ::testing::WithParamInterface<BoxGeometry> {};
+
+// The panels find the clicked line as first + (y - top) * visible / h, h being the height
+// less a shown horizontal scroll bar; every visible line must come back from its position.
+TEST_P(LineFromPositionTest, EveryVisibleLineComesBackFromItsPosition) {
+    const BoxGeometry& g = GetParam();
+    for (int i = 0; i < 40; ++i)
+        InsertTextBoxLine(panel, LOG, -1, "R: " + std::to_string(i));
+    SetCtrlAttribute(panel, LOG, ATTR_TOP, g.top);
+    SetCtrlAttribute(panel, LOG, ATTR_HEIGHT, g.height);
+    SetCtrlAttribute(panel, LOG, ATTR_HSCROLL_BAR_VISIBLE, g.scroll_bar ? 1 : 0);
+    SetCtrlAttribute(panel, LOG, ATTR_SCROLL_BAR_SIZE, g.bar_size);
+    SetCtrlAttribute(panel, LOG, ATTR_FIRST_VISIBLE_LINE, g.first);
+    int first = 0, visible = 0, top = 0, height = 0, bar = 0, size = 0;
+    GetCtrlAttribute(panel, LOG, ATTR_FIRST_VISIBLE_LINE, &first);
+    GetCtrlAttribute(panel, LOG, ATTR_VISIBLE_LINES, &visible);
+    GetCtrlAttribute(panel, LOG, ATTR_TOP, &top);
+    GetCtrlAttribute(panel, LOG, ATTR_HEIGHT, &height);
+    GetCtrlAttribute(panel, LOG, ATTR_HSCROLL_BAR_VISIBLE, &bar);
+    GetCtrlAttribute(panel, LOG, ATTR_SCROLL_BAR_SIZE, &size);
+    const int h = height - (bar ? size : 0);
+    ASSERT_GT(visible, 0);
+    for (int line = first; line < first + visible; ++line) {
+        const int y = ui::text_box_line_y(state(LOG), line);
+        ASSERT_GE(y, top);
+        EXPECT_EQ(first + (y - top) * visible / h, line) << "y " << y;
+    }
+    EXPECT_EQ(ui::text_box_line_y(state(LOG), first + visible), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Geometries, LineFromPositionTest,
+                         ::testing::Values(BoxGeometry{200, 160, false, 16, 0},
+                                           BoxGeometry{37, 101, true, 17, 5},
+                                           BoxGeometry{0, 16, false, 16, 39},
+                                           BoxGeometry{500, 333, true, 20, 12}));
+
+TEST_F(ModelTest, TableCellsKeepTheirTypesColoursAndModes) {
+    EXPECT_EQ(DeleteTableRows(panel, TABLE, 1, -1), 0); // an empty table
+    InsertTableRows(panel, TABLE, -1, 2);
+    InsertTableRows(panel, TABLE, 1, 1);
+    int rows = 0;
+    GetNumTableRows(panel, TABLE, &rows);
+    EXPECT_EQ(rows, 3);
+
+    SetTableCellVal(panel, TABLE, MakePoint(1, 2), "PLLLOOP_(TX)");
+    SetTableCellVal(panel, TABLE, MakePoint(4, 2), 300);
+    SetTableCellVal(panel, TABLE, MakePoint(3, 2), 2.5);
+    std::string text;
+    int number = 0;
+    double real = 0;
+    GetTableCellVal(panel, TABLE, MakePoint(1, 2), &text);
+    GetTableCellVal(panel, TABLE, MakePoint(4, 2), &number);
+    GetTableCellVal(panel, TABLE, MakePoint(3, 2), &real);
+    EXPECT_EQ(text, "PLLLOOP_(TX)");
+    EXPECT_EQ(number, 300);
+    EXPECT_EQ(real, 2.5);
+    EXPECT_EQ(GetTableCellVal(panel, TABLE, MakePoint(1, 2), &number), UIE_TYPE_MISMATCH);
+    GetTableCellVal(panel, TABLE, MakePoint(2, 3), &number);
+    EXPECT_EQ(number, 0); // fresh
+    EXPECT_EQ(SetTableCellVal(panel, TABLE, MakePoint(5, 1), 1), UIE_BAD_INDEX);
+    EXPECT_EQ(SetTableCellVal(panel, TABLE, MakePoint(1, 4), 1), UIE_BAD_INDEX);
+
+    int colour = 0, mode = -1;
+    GetTableCellAttribute(panel, TABLE, MakePoint(4, 1), ATTR_TEXT_BGCOLOR, &colour);
+    EXPECT_EQ(colour, VAL_WHITE);
+    SetTableCellAttribute(panel, TABLE, MakePoint(4, 1), ATTR_TEXT_BGCOLOR, VAL_YELLOW);
+    GetTableCellAttribute(panel, TABLE, MakePoint(4, 1), ATTR_TEXT_BGCOLOR, &colour);
+    EXPECT_EQ(colour, VAL_YELLOW);
+    GetTableCellAttribute(panel, TABLE, MakePoint(3, 1), ATTR_CELL_MODE, &mode);
+    EXPECT_EQ(mode, VAL_INDICATOR);
+    GetTableCellAttribute(panel, TABLE, MakePoint(4, 1), ATTR_CELL_MODE, &mode);
+    EXPECT_EQ(mode, VAL_HOT);
+
+    // Row 1 was inserted before the two others, so row 2 is the first appended row.
+    DeleteTableRows(panel, TABLE, 2, 1);
+    GetTableCellVal(panel, TABLE, MakePoint(4, 2), &number);
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(DeleteTableRows(panel, TABLE, 2, 2), UIE_BAD_INDEX);
+    DeleteTableRows(panel, TABLE, 1, -1);
+    GetNumTableRows(panel, TABLE, &rows);
+    EXPECT_EQ(rows, 0);
+}
+
+struct PointCase {
+    int dx; // from the table's left edge
+    int dy; // from the table's top edge
+    Point cell;
+};
+
+class CellFromPointTest : public UiTest, public ::testing::WithParamInterface<PointCase> {};
+
+TEST_P(CellFromPointTest, FindsTheCellUnderAPoint) {
+    InsertTableRows(panel, TABLE, -1, 178);
+    const ui::Rect& r = state(TABLE).geometry;
+    const PointCase& c = GetParam();
+    Point cell{-1, -1};
+    ASSERT_EQ(GetTableCellFromPoint(panel, TABLE, MakePoint(r.left + c.dx, r.top + c.dy), &cell),
+              0);
+    EXPECT_EQ(cell.x, c.cell.x);
+    EXPECT_EQ(cell.y, c.cell.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, CellFromPointTest,
+                         ::testing::Values(PointCase{5, 5, {0, 0}},    // column header
+                                           PointCase{0, 20, {1, 1}},   // first cell's corner
+                                           PointCase{99, 39, {1, 1}},  // its far corner
+                                           PointCase{100, 40, {2, 2}}, // the next cell
+                                           PointCase{399, 20 + 177 * 20, {4, 178}}, // last row
+                                           PointCase{400, 25, {0, 0}}, // right of the columns
+                                           PointCase{
+                                               50, 20 + 178 * 20, {0, 0}}, // below the last row
+                                           PointCase{-1, 25, {0, 0}}));    // left of the table
+
+TEST_F(ModelTest, EveryTableCellCentreLiesInItsCell) {
+    InsertTableRows(panel, TABLE, -1, 5);
+    SetCtrlAttribute(panel, TABLE, ATTR_TOP, 33);
+    SetCtrlAttribute(panel, TABLE, ATTR_LEFT, 17);
+    for (int row = 1; row <= 5; ++row) {
+        for (int column = 1; column <= 4; ++column) {
+            Point cell;
+            GetTableCellFromPoint(
+                panel, TABLE, ui::table_cell_centre(state(TABLE), MakePoint(column, row)), &cell);
+            EXPECT_EQ(cell.x, column);
+            EXPECT_EQ(cell.y, row);
+        }
+    }
+}
+
+TEST_F(ModelTest, GraphPlotsAreKeptAsDataOnTheirScales) {
+    const double x[] = {868.0, 869.5, 871.0};
+    const double y[] = {3.0, 2.0, 1.0};
+    const unsigned vtune[] = {900, 800, 4000000000u};
+    const int range = PlotXY(panel, GRAPH, x, y, 3, VAL_THIN_LINE, VAL_NO_POINT, VAL_DOT, VAL_RED);
+    const int samples =
+        PlotY(panel, GRAPH, vtune, 3, VAL_SCATTER, VAL_SOLID_SQUARE, VAL_SOLID, VAL_CYAN);
+    ASSERT_GT(range, 0);
+    ASSERT_GT(samples, 0);
+    EXPECT_NE(range, samples);
+    ASSERT_EQ(SetPlotAttribute(panel, GRAPH, samples, ATTR_PLOT_YAXIS, VAL_RIGHT_YAXIS), 0);
+
+    const auto& plots = state(GRAPH).plots;
+    ASSERT_EQ(plots.size(), 2u);
+    EXPECT_EQ(plots[0].line_style, VAL_DOT);
+    EXPECT_EQ(plots[0].color, VAL_RED);
+    EXPECT_EQ(plots[0].y_axis, VAL_LEFT_YAXIS);
+    EXPECT_EQ(plots[0].x, std::vector<double>(x, x + 3));
+    EXPECT_EQ(plots[1].y_axis, VAL_RIGHT_YAXIS);
+    EXPECT_EQ(plots[1].x, (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(plots[1].y, (std::vector<double>{900, 800, 4000000000.0}));
+
+    EXPECT_EQ(DeleteGraphPlot(panel, GRAPH, range), 0);
+    EXPECT_EQ(DeleteGraphPlot(panel, GRAPH, range), UIE_BAD_PLOT);
+    ASSERT_EQ(state(GRAPH).plots.size(), 1u);
+    EXPECT_EQ(state(GRAPH).plots[0].handle, samples);
+    PlotY(panel, GRAPH, y, 3, VAL_THIN_LINE, VAL_NO_POINT, VAL_SOLID, VAL_BLUE);
+    EXPECT_EQ(DeleteGraphPlot(panel, GRAPH, -1), 0);
+    EXPECT_TRUE(state(GRAPH).plots.empty());
+    EXPECT_EQ(PlotXY(panel, GRAPH, x, nullptr, 3, VAL_THIN_LINE, VAL_NO_POINT, VAL_SOLID, 0),
+              UIE_BAD_PLOT);
+    EXPECT_EQ(PlotY(panel, TABLE, y, 3, VAL_THIN_LINE, VAL_NO_POINT, VAL_SOLID, 0), UIE_WRONG_KIND);
+}
+
+class Recorder : public ui::ModelObserver {
+  public:
+    void model_changed(const ui::ModelChange& c) override { changes.push_back(c.what); }
+    std::vector<ui::Change> changes;
+};
+
+class ObserverTest : public UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        ui::add_model_observer(&recorder);
+    }
+    void TearDown() override {
+        ui::remove_model_observer(&recorder);
+        UiTest::TearDown();
+    }
+    Recorder recorder;
+};
+
+TEST_F(ObserverTest, EveryChangeIsTold) {
+    using ui::Change;
+    const double y[] = {1, 2};
+    const int bar = GetPanelMenuBar(panel);
+    SetCtrlVal(panel, NUM_DBL, 2.0);
+    SetCtrlAttribute(panel, NUM_DBL, ATTR_LABEL_TEXT, "f");
+    SetCtrlAttribute(panel, NUM_DBL, ATTR_DIMMED, 1);
+    SetCtrlAttribute(panel, NUM_DBL, ATTR_VISIBLE, 0);
+    SetCtrlAttribute(panel, NUM_DBL, ATTR_TEXT_COLOR, VAL_RED);
+    SetCtrlAttribute(panel, NUM_DBL, ATTR_CTRL_MODE, VAL_INDICATOR);
+    SetCtrlAttribute(panel, NUM_DBL, ATTR_CHECK_RANGE, 0);
+    InsertListItem(panel, RING, -1, "E", 9);
+    InsertTableRows(panel, TABLE, -1, 1);
+    SetTableCellAttribute(panel, TABLE, MakePoint(1, 1), ATTR_TEXT_BGCOLOR, VAL_GREEN);
+    InsertTextBoxLine(panel, LOG, -1, "x");
+    PlotY(panel, GRAPH, y, 2, VAL_THIN_LINE, VAL_NO_POINT, VAL_SOLID, VAL_RED);
+    SetCtrlAttribute(panel, TIMER, ATTR_ENABLED, 0);
+    SetPanelAttribute(panel, ATTR_TITLE, "t");
+    HidePanel(panel);
+    SetMenuBarAttribute(bar, kMenuNew, ATTR_DIMMED, 1);
+    EXPECT_EQ(recorder.changes,
+              (std::vector<Change>{
+                  Change::Value, Change::Label, Change::Dimmed, Change::Visible, Change::TextColor,
+                  Change::CtrlMode, Change::Range, Change::ListItems, Change::TableRows,
+                  Change::TableCell, Change::TextBoxLines, Change::GraphPlots, Change::Timer,
+                  Change::PanelTitle, Change::PanelHidden, Change::MenuItemDimmed}));
+}
+
+TEST_F(ObserverTest, GraphWithRefreshOffIsRedrawnOnlyByRefreshGraph) {
+    const double y[] = {1, 2};
+    SetCtrlAttribute(panel, GRAPH, ATTR_REFRESH_GRAPH, 0);
+    DeleteGraphPlot(panel, GRAPH, -1);
+    PlotY(panel, GRAPH, y, 2, VAL_THIN_LINE, VAL_NO_POINT, VAL_SOLID, VAL_RED);
+    EXPECT_TRUE(recorder.changes.empty());
+    SetCtrlAttribute(panel, GRAPH, ATTR_REFRESH_GRAPH, 1);
+    RefreshGraph(panel, GRAPH);
+    EXPECT_EQ(recorder.changes.size(), 2u); // refresh on, then the redraw
+}
+
+} // namespace
+} // namespace uitest

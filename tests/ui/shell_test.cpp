@@ -1,0 +1,283 @@
+// Start-up, run state, extended mode and Quit, driven through the headless front-end.
+#include "platform/ui/headless_frontend.h"
+#include "platform/ui/model.h"
+#include "platform/ui/userint.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "ui/QM_Wavelore.h"
+#include "ui/control.h"
+#include "ui/resource/QM_Wavelore.h"
+#include "ui/resource/QM_Wavelore_uir.h"
+#include "ui/resource/panel_handles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+using ui::HeadlessFrontEnd;
+
+int dimmed(int panel, int control) {
+    int v = -1;
+    GetCtrlAttribute(panel, control, ATTR_DIMMED, &v);
+    return v;
+}
+
+int menu_dimmed(int item) {
+    int v = -1;
+    GetMenuBarAttribute(MenuBarNum, item, ATTR_DIMMED, &v);
+    return v;
+}
+
+int panel_visible(int panel) {
+    int v = -1;
+    GetPanelAttribute(panel, ATTR_VISIBLE, &v);
+    return v;
+}
+
+std::string title(int panel) {
+    std::string t;
+    GetPanelAttribute(panel, ATTR_TITLE, &t);
+    return t;
+}
+
+int ring_count(int panel, int control) {
+    int n = -1;
+    GetNumListItems(panel, control, &n);
+    return n;
+}
+
+// A fresh tool as start-up leaves it, with both external tools installed where the
+// registry says, so that start-up shows no message.
+class Shell : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        registry_.set(dir_.path().string());
+        dir_.put("machine.ini", "[Software\\VoVezuRarova]\nPath=" + (dir_ / "vv").string() +
+                                    "\n[Software\\QUMARO\\QMPROG]\nInstallDir=" +
+                                    (dir_ / "qp").string() + "\n");
+        dir_.put("vv/bin/vovezurarova", "tool");
+        dir_.put("qp/bin/qmprog", "tool");
+        ui::reset_user_interface();
+        wlstate = gui_disabled = internalversion = 0;
+        install_user_interface();
+        ASSERT_TRUE(load_panels());
+    }
+    void TearDown() override { fe_.check_script_done(); }
+
+    void start() { start_wavelore(); }
+
+    // Quit's answer decides whether the event loop ends; a second action marks that it
+    // did not.
+    bool quit_ends_loop() {
+        bool still_running = false;
+        fe_.queue_user_action([&] { fe_.click(MainPnlNum, MAINPNL_QUIT); });
+        fe_.queue_user_action([&] {
+            still_running = true;
+            QuitUserInterface(0);
+        });
+        RunUserInterface();
+        return !still_running;
+    }
+
+    TempDir dir_{"qmw_shell_"};
+    ScopedEnv registry_{"QMW_REGISTRY_DIR"};
+    HeadlessFrontEnd fe_;
+};
+
+TEST_F(Shell, EveryPanelLoadsWithAllItsControls) {
+    const int handles[] = {NewprojPnlNum, MainPnlNum, RxstartPnlNum, WORPnlNum,
+                           PhyPnlNum,     FramingPnlNum, PincfgPnlNum, BasicTestsPnlNum,
+                           ExpertPnlNum,  SynctimingPnlNum, HwcfgPnlNum, VcoCalPnlNum};
+    std::vector<int> numbers;
+    for (int h : handles) {
+        const ui::PanelState* p = ui::find_panel(h);
+        ASSERT_NE(p, nullptr);
+        const uir::Panel* def = ui::find_resource_panel(p->number);
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(p->controls.size(), def->controls.size()) << def->constant;
+        numbers.push_back(p->number);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{NEWPROJPNL, MAINPNL, RXSTARTPNL, WORPNL, PHY, FRAMING,
+                                         PINCFG, BASICTESTS, EXPERT, SYNCTIMING, HWCFG, VCOCAL}));
+    EXPECT_GT(MenuBarNum, 0);
+}
+
+TEST_F(Shell, StartsWithNoProjectOpen) {
+    start();
+    EXPECT_EQ(wlstate, 3);
+    EXPECT_EQ(title(MainPnlNum), "QM-WaveLore v2.6c");
+    EXPECT_EQ(panel_visible(MainPnlNum), 1);
+    for (int c : {MAINPNL_CALCREGS, MAINPNL_EXPERT_2, MAINPNL_SAVEOUT, MAINPNL_VCOCAL,
+                  MAINPNL_BASICTEST, MAINPNL_CDMASTER, MAINPNL_CDSLAVE, MAINPNL_EDITMASTER,
+                  MAINPNL_EDITSLAVE, MAINPNL_PHY, MAINPNL_FRAMING, MAINPNL_PINCFG,
+                  MAINPNL_HWCFG, MAINPNL_WORBUT, MAINPNL_SNYCTIMING, MAINPNL_ACK})
+        EXPECT_EQ(dimmed(MainPnlNum, c), 1) << c;
+    EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_QUIT), 0);
+    for (int c : {MAINPNL_TXI, MAINPNL_TXIA, MAINPNL_RXI, MAINPNL_RXIA}) {
+        double v = -1;
+        GetCtrlVal(MainPnlNum, c, &v);
+        EXPECT_EQ(v, 0.0) << c;
+    }
+    EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_NEW), 0);
+    EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_OPEN), 0);
+    EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_CLOSE), 1);
+}
+
+TEST_F(Shell, MissingToolsAreReportedAndStartUpGoesOn) {
+    dir_.put("machine.ini", "");
+    fe_.expect_message("Error", "DoDedu::Vavara was not found");
+    fe_.expect_message("Error", "QMPROG was not found");
+    start();
+    EXPECT_EQ(wlstate, 3);
+    EXPECT_EQ(panel_visible(MainPnlNum), 1);
+}
+
+TEST_F(Shell, RunStateTableDimsTheActions) {
+    start();
+    struct Row {
+        int panel_num;
+        int control;
+        int dimmed[3]; // in states 0, 1, 2
+    };
+    const Row rows[] = {
+        {MainPnlNum, MAINPNL_CALCREGS, {0, 1, 1}},
+        {ExpertPnlNum, EXPERT_XPERTTABLE, {1, 0, 0}},
+        {MainPnlNum, MAINPNL_EXPERT_2, {1, 0, 0}},
+        {MainPnlNum, MAINPNL_SAVEOUT, {1, 0, 1}},
+        {MainPnlNum, MAINPNL_VCOCAL, {1, 1, 0}},
+        {MainPnlNum, MAINPNL_CDMASTER, {1, 1, 0}},
+        {MainPnlNum, MAINPNL_EDITSLAVE, {1, 1, 0}},
+        {BasicTestsPnlNum, BASICTESTS_SETCW, {1, 1, 0}},
+        {BasicTestsPnlNum, BASICTESTS_SETRX1010_2, {1, 1, 0}},
+        {MainPnlNum, MAINPNL_PHY, {0, 0, 0}},
+    };
+    for (int s : {0, 1, 2, 1, 0}) {
+        set_wlstate(s);
+        EXPECT_EQ(wlstate, s);
+        for (const Row& r : rows)
+            EXPECT_EQ(dimmed(r.panel_num, r.control), r.dimmed[s]) << "state " << s << " control " << r.control;
+        EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_CLOSE), 0);
+        EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_NEW), 1);
+    }
+    // State 3 leaves the expert table and the test buttons as they were.
+    set_wlstate(2);
+    DisplayPanel(PhyPnlNum);
+    DisplayPanel(VcoCalPnlNum);
+    set_wlstate(3);
+    EXPECT_EQ(dimmed(ExpertPnlNum, EXPERT_XPERTTABLE), 0);
+    EXPECT_EQ(dimmed(BasicTestsPnlNum, BASICTESTS_SETCW), 0);
+    EXPECT_EQ(panel_visible(PhyPnlNum), 0);
+    EXPECT_EQ(panel_visible(VcoCalPnlNum), 1);
+    EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_PHY), 1);
+    EXPECT_EQ(title(MainPnlNum), "QM-WaveLore v2.6c");
+}
+
+TEST_F(Shell, LeavingNoProjectStateLeavesModeButtonsToHousekeeping) {
+    start();
+    set_wlstate(1);
+    EXPECT_EQ(gui_disabled, 0);
+    EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_ACK), 0);
+    EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_WORBUT), 1);
+    EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_SNYCTIMING), 1);
+}
+
+TEST_F(Shell, ExtendedModeAddsItsItemsOnce) {
+    start();
+    const int modulations = ring_count(PhyPnlNum, PHY_MODULATION);
+    const int crcmodes = ring_count(FramingPnlNum, FRAMING_CRCMODE);
+    set_internalversion();
+    set_internalversion();
+    EXPECT_EQ(is_internalversion(), 1);
+    EXPECT_EQ(ring_count(PhyPnlNum, PHY_MODULATION), modulations + 5);
+    EXPECT_EQ(ring_count(FramingPnlNum, FRAMING_CRCMODE), crcmodes + 2);
+
+    std::vector<std::pair<std::string, int>> items;
+    for (int i = 0; i < ring_count(PhyPnlNum, PHY_MODULATION); ++i) {
+        std::string label;
+        int value = -1;
+        GetLabelFromIndex(PhyPnlNum, PHY_MODULATION, i, &label);
+        GetValueFromIndex(PhyPnlNum, PHY_MODULATION, i, &value);
+        items.emplace_back(label, value);
+    }
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"PSK shaped", 5}, {"ASK (shaped)", 2}, {"ASK", 0},   {"MSK", 7},
+        {"FSK", 8},        {"GFSK BT= 0.3", 9}, {"GFSK BT= 0.5", 10}, {"4-FSK", 11},
+        {"ASK", 0},        {"ASK shaped", 2},   {"AFSK", 12}};
+    EXPECT_EQ(items, expected);
+
+    int visible = 0;
+    GetCtrlAttribute(PhyPnlNum, PHY_FIF, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 1);
+    int mode = -1;
+    GetCtrlAttribute(PhyPnlNum, PHY_FIF, ATTR_CTRL_MODE, &mode);
+    EXPECT_EQ(mode, VAL_HOT);
+    int range = -1;
+    for (int c : {PHY_FREQ, PHY_BR, PHY_FXTAL}) {
+        GetCtrlAttribute(PhyPnlNum, c, ATTR_CHECK_RANGE, &range);
+        EXPECT_EQ(range, 0) << c;
+    }
+}
+
+TEST_F(Shell, QuitWithoutModificationsEndsAtOnce) {
+    start();
+    for (int s : {2, 3}) {
+        set_wlstate(s);
+        EXPECT_TRUE(quit_ends_loop()) << "state " << s;
+    }
+    EXPECT_TRUE(fe_.popups().empty());
+}
+
+TEST_F(Shell, QuitAsksWhenModified) {
+    struct Case {
+        int state;
+        int answer;
+        bool ends;
+    };
+    const Case cases[] = {
+        {0, 1, false}, {0, HeadlessFrontEnd::kEscape, false}, {0, 2, true},
+        {0, 3, true},  {0, HeadlessFrontEnd::kEnter, true},   {1, 1, false},
+        {1, 2, true},  {1, 3, true},
+    };
+    start();
+    for (const Case& c : cases) {
+        set_wlstate(c.state);
+        fe_.expect_generic("Modified Parameters", "Some parameters have been modified. Save now?",
+                           c.answer);
+        EXPECT_EQ(quit_ends_loop(), c.ends) << "state " << c.state << " answer " << c.answer;
+    }
+    const ui::PopupRecord& p = fe_.popups().back();
+    EXPECT_EQ(p.buttons, (std::vector<std::string>{"Cancel", "Exit without saving", "Save & exit"}));
+    EXPECT_EQ(p.focus_button, 3);
+    EXPECT_EQ(p.enter_button, 3);
+    EXPECT_EQ(p.escape_button, 1);
+}
+
+TEST_F(Shell, CloseButtonsHideTheirPanel) {
+    start();
+    set_wlstate(2);
+    DisplayPanel(PhyPnlNum);
+    fe_.click(PhyPnlNum, PHY_CLOSE);
+    EXPECT_EQ(panel_visible(PhyPnlNum), 0);
+}
+
+TEST_F(Shell, WinMainShowsTheFirstScreenAndRunsUntilQuit) {
+    ui::reset_user_interface();
+    fe_.queue_user_action([&] {
+        EXPECT_EQ(title(MainPnlNum), "QM-WaveLore v2.6c");
+        EXPECT_EQ(wlstate, 3);
+        fe_.click(MainPnlNum, MAINPNL_QUIT);
+    });
+    EXPECT_EQ(WinMain(), 0);
+}
+
+TEST(ShellStartUp, FailsWithoutFrontEnd) {
+    ui::reset_user_interface();
+    EXPECT_EQ(WinMain(), -1);
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// Start-up of the tool.
+
+// Main-panel title while no project is open.
+extern const char PanelTitle[];
+// The version written into the state file.
+extern const char version[];
+extern const char versionmin[];
+
+// Installs the resource, the callbacks and the panel hooks, loads the panels, shows the
+// first screen and runs the event loop. Returns 0 after Quit, -1 when start-up fails.
+int WinMain();
+
+void start_wavelore();
+
+// The resource into the panel model, every module's callbacks by name and the panel
+// functions that the engine calls. Start-up does this first; tests do it too.
+void install_user_interface();

@@ -1,0 +1,22 @@
+#pragma once
+// Run state, extended mode and the panel reset before a project is loaded.
+
+// Run state: 0 settings modified, 1 registers calculated, 2 output saved, 3 no project open.
+extern int wlstate;
+// 1 while the main panel's mode and panel controls are dimmed for the no-project state.
+extern int gui_disabled;
+// Extended mode: 0 at start; once 1 it stays 1.
+extern int internalversion;
+
+void set_wlstate(int s);
+void re_enable_gui();
+void set_internalversion();
+int is_internalversion();
+void init_clean();
+
+// Commit callbacks of the main panel's EXIT button and of every panel's close button.
+int Quit(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int QuitPnl(int panel, int control, int event, void* callbackData, int eventData1,
+            int eventData2);
+
+void register_control_callbacks();

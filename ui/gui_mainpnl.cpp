@@ -1,0 +1,3 @@
+#include "ui/gui_mainpnl.h"
+
+void InitMainPnl() {}

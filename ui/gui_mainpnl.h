@@ -1,0 +1,4 @@
+#pragma once
+// Main panel.
+
+void InitMainPnl();

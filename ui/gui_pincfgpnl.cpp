@@ -1,0 +1,3 @@
+#include "ui/gui_pincfgpnl.h"
+
+void InitPincfgPnl() {}

@@ -1,0 +1,4 @@
+#pragma once
+// Pin configuration panel.
+
+void InitPincfgPnl();

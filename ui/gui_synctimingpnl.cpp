@@ -1,0 +1,3 @@
+#include "ui/gui_synctimingpnl.h"
+
+void InitSynctimingPnl() {}

@@ -1,0 +1,4 @@
+#pragma once
+// Synchronous timing panel.
+
+void InitSynctimingPnl();

@@ -1,0 +1,3 @@
+#include "ui/gui_vcocalpnl.h"
+
+void InitVcoCalPnl() {}

@@ -1,0 +1,4 @@
+#pragma once
+// VCO calibration panel.
+
+void InitVcoCalPnl();
