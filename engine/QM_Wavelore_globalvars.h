@@ -1,4 +1,17 @@
 #pragma once
 // Tables and constants of the engine.
+#include <filesystem>
 
 extern const double val_lposcfreq; // low-power oscillator frequency, Hz
+extern const int val_MAXFREQGAIND; // largest computed FREQGAIND other than 31
+
+// Power-amplifier amplitude (12 bits) for the transmit powers -10 dBm (index 0) to +15 dBm
+// (index 25) in steps of 1 dB.
+inline constexpr int PTAB_SIZE = 26;
+extern const int ptab[PTAB_SIZE];
+
+// Factor on the receive bandwidth before the decimation and receiver computations.
+extern const double excess_bandwidth;
+
+// The open project's folder; every project path is built from it.
+extern std::filesystem::path projectdir;

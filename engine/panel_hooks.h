@@ -25,6 +25,9 @@ struct PanelHooks {
     void (*xtalcap_hide_show)(int refosc) = nullptr;
     // main panel
     void (*lposccal_warning)() = nullptr;
+    // VCO calibration panel
+    void (*gui_restrict_vcocal_panel)() = nullptr;
+    void (*check_vcocal)() = nullptr;
 };
 
 extern PanelHooks panel_hooks;

@@ -2,6 +2,7 @@
 
 #include "engine/qm7310_plain.h"
 #include "engine/settings_phy.h"
+#include "panel_fixture.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -199,17 +200,77 @@ TEST_F(StateTest, WakeupXoEarlyCountsLowPowerOscillatorCycles) {
     }
 }
 
-TEST_F(StateTest, RssiTimeInBitPeriodsCountsOneMore) {
-    if (get_br() <= 0.0) GTEST_SKIP() << "needs the bit rate of the physical-layer settings";
+// The times that depend on the crystal frequency and the symbol rate of the panels.
+class StateWithPanelsTest : public StateTest {
+  protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        ASSERT_TRUE(testsupport::load_all_panels());
+    }
+    void TearDown() override {
+        testsupport::unload_all_panels();
+        StateTest::TearDown();
+    }
+};
+
+TEST_F(StateWithPanelsTest, RssiTimeInBitPeriodsCountsOneMore) {
+    set_br(10000.0);
     state_set_tmgrxrssi_unit(1);
     const struct {
         uint8_t code;
-        double periods;
-    } cases[] = {{0, 0.0}, {3, 4.0}, {0x21, 3.0}, {0x40, 0.0}};
+        double us;
+    } cases[] = {{0, 0.0}, {3, 400.0}, {0x21, 300.0}, {0x40, 0.0}};
     for (const auto& c : cases) {
         state_set_tmgrxrssi_B(c.code);
-        EXPECT_DOUBLE_EQ(state_get_tmgrxrssi_US(0) * get_br() / 1e6, c.periods) << int(c.code);
+        EXPECT_DOUBLE_EQ(state_get_tmgrxrssi_US(0), c.us) << int(c.code);
     }
+}
+
+TEST_F(StateWithPanelsTest, TimesInCrystalTicksOrBitPeriods) {
+    // Ticks run at the crystal frequency / 16: 3 per us at 48 MHz, 1 at 16 MHz.
+    const struct {
+        const char* name;
+        double fxtal, br;
+        uint8_t code;
+        int unit;
+        void (*set_code)(uint8_t);
+        double (*us)();
+        double expected;
+    } cases[] = {
+        {"boost", 48e6, 10000.0, 0x06, 0, state_set_tmgrxboost_B, state_get_tmgrxboost_US, 2.0},
+        {"settle", 48e6, 10000.0, 0x2C, 0, state_set_tmgrxsettle_B, state_get_tmgrxsettle_US, 8.0},
+        {"offsacq", 16e6, 10000.0, 0x4A, 0, state_set_tmgrxoffsacq_B, state_get_tmgrxoffsacq_US,
+         40.0},
+        {"coarse agc", 32e6, 10000.0, 0x63, 0, state_set_tmgrxcoarseagc_B,
+         state_get_tmgrxcoarseagc_US, 12.0},
+        {"agc in ticks", 48e6, 10000.0, 0x06, 0, state_set_tmgrxagc_B,
+         [] { return state_get_tmgrxagc_US(0); }, 2.0},
+        {"agc in bit periods", 48e6, 10000.0, 0x06, 1, state_set_tmgrxagc_B,
+         [] { return state_get_tmgrxagc_US(0); }, 600.0},
+        {"rssi in ticks", 48e6, 10000.0, 0x26, 0, state_set_tmgrxrssi_B,
+         [] { return state_get_tmgrxrssi_US(0); }, 4.0},
+        {"pa1 in bit periods", 48e6, 2000.0, 0x05, 0, state_set_tmgrxpa1_B,
+         [] { return state_get_tmgrxpa1_US(0); }, 2500.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_xtal_frequency(c.fxtal);
+        set_br(c.br);
+        EXPECT_DOUBLE_EQ(get_timeconv(), c.fxtal / 16e6);
+        state_set_tmgrxagc_unit(c.unit);
+        state_set_tmgrxrssi_unit(c.unit);
+        c.set_code(c.code);
+        EXPECT_DOUBLE_EQ(c.us(), c.expected);
+    }
+}
+
+TEST_F(StateWithPanelsTest, AfcRangeOfTheInnerLoopIsAQuarterOfTheSymbolRate) {
+    set_br(38400.0);
+    state_set_maxafc_outer(17366.0);
+    state_set_useinnerafcloop(1);
+    EXPECT_EQ(state_get_maxafc_innerouter(), 9600.0);
+    state_set_useinnerafcloop(0);
+    EXPECT_EQ(state_get_maxafc_innerouter(), 17366.0);
 }
 
 TEST_F(StateTest, LengthByteSideEffects) {

@@ -1,0 +1,307 @@
+#include "engine/settings_timing.h"
+
+#include "engine/panel_hooks.h"
+#include "engine/state.h"
+#include "panel_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The stored calibration as the program started with it.
+const vcocalib initial_calibration = vcocalib_stored;
+
+std::vector<std::string> hook_calls;
+
+class TimingSettingsTest : public testsupport::PanelFixture {
+  protected:
+    void SetUp() override {
+        PanelFixture::SetUp();
+        saved_state_ = state;
+        saved_calibration_ = vcocalib_stored;
+        saved_hooks_ = panel_hooks;
+        hook_calls.clear();
+    }
+    void TearDown() override {
+        state = saved_state_;
+        vcocalib_stored = saved_calibration_;
+        panel_hooks = saved_hooks_;
+        PanelFixture::TearDown();
+    }
+
+    template <class T> static T control(int panel, int id) {
+        T v{};
+        EXPECT_EQ(GetCtrlVal(panel, id, &v), 0) << id;
+        return v;
+    }
+    static int dimmed(int panel, int id) {
+        int v = -1;
+        EXPECT_EQ(GetCtrlAttribute(panel, id, ATTR_DIMMED, &v), 0) << id;
+        return v;
+    }
+
+    StateRecord saved_state_;
+    vcocalib saved_calibration_;
+    PanelHooks saved_hooks_;
+};
+
+TEST_F(TimingSettingsTest, SyncTimesConvertBetweenSecondsAndThePanelsUnit) {
+    const struct {
+        const char* name;
+        std::function<void(double)> set;
+        std::function<double()> get;
+        int control;
+        double value, shown;
+    } cases[] = {
+        {"packet period", set_sync_packetperiod, get_sync_packetperiod, SYNCTIMING_PACKETPER, 2.5,
+         2.5},
+        {"power-up time-out", set_resync_timeout_after_powerup, get_resync_timeout_after_powerup,
+         SYNCTIMING_IACQTO, 170.25, 170.25},
+        {"N lost", [](double v) { set_resync_after_N_lost_packets(static_cast<int>(v)); },
+         [] { return double(get_resync_after_N_lost_packets()); }, SYNCTIMING_REACQN, 7, 7},
+        {"resync time-out", [](double v) { set_resync_timeout(static_cast<int>(v)); },
+         [] { return double(get_resync_timeout()); }, SYNCTIMING_REACQTO, 5, 5},
+        {"pause", set_resync_pause, get_resync_pause, SYNCTIMING_REACQPAUSE, 61.5, 61.5},
+        {"LPXOSC", set_lpxoscfrequency, get_lpxoscfrequency, SYNCTIMING_LPOSCFREQ, 32000.0,
+         32000.0},
+        {"ppm", set_lposc_ppm, get_lposc_ppm, SYNCTIMING_LPOSCPPM, 35.0, 35.0},
+        {"settling", set_powerupdelay, get_powerupdelay, SYNCTIMING_PUDELAY, 2.25, 2.25},
+        {"RX margin", set_rx_margin, get_rx_margin, SYNCTIMING_RXMARGIN, 0.0002, 0.2},
+        {"RX margin resync", set_rx_margin_after_resync, get_rx_margin_after_resync,
+         SYNCTIMING_RXMARGINRESYNC, 0.0016, 1.6},
+        {"prestart", set_radio_xtal_prestart, get_radio_xtal_prestart, SYNCTIMING_RXTALPRESTART,
+         0.0015, 1.5},
+    };
+    for (const auto& c : cases)
+        c.set(c.value);
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(control<double>(SynctimingPnlNum, c.control), c.shown) << c.name;
+        EXPECT_DOUBLE_EQ(c.get(), c.value) << c.name;
+    }
+}
+
+TEST_F(TimingSettingsTest, SyncTimesRoundUpToWholeTimerTicks) {
+    const struct {
+        const char* name;
+        void (*set)(double);
+        double (*get)();
+        double lpxosc, in, out;
+    } cases[] = {
+        {"settling, whole ticks", set_powerupdelay, get_powerupdelay, 32768, 3.0, 3.0},
+        {"prestart", set_radio_xtal_prestart, get_radio_xtal_prestart, 32768, 0.0015, 50 / 32768.0},
+        {"power-up time-out", set_resync_timeout_after_powerup, get_resync_timeout_after_powerup,
+         640, 0.001, 0.0015625},
+        {"pause", set_resync_pause, get_resync_pause, 32768, 0.1, 3277 / 32768.0},
+        {"RX margin", set_rx_margin, get_rx_margin, 32768, 0.00041, 14 / 32768.0},
+        {"RX margin resync", set_rx_margin_after_resync, get_rx_margin_after_resync, 32768, 0.0016,
+         53 / 32768.0},
+    };
+    for (const auto& c : cases) {
+        set_lpxoscfrequency(c.lpxosc);
+        c.set(c.in);
+        granularize_all_sync_times();
+        EXPECT_DOUBLE_EQ(c.get(), c.out) << c.name;
+    }
+}
+
+TEST_F(TimingSettingsTest, RoundingLeavesPeriodClockAndCountsAlone) {
+    set_sync_packetperiod(0.00001);
+    set_lpxoscfrequency(32768.5);
+    set_lposc_ppm(0.3);
+    set_resync_after_N_lost_packets(9);
+    set_resync_timeout(4);
+    granularize_all_sync_times();
+    EXPECT_EQ(get_sync_packetperiod(), 0.00001);
+    EXPECT_EQ(get_lpxoscfrequency(), 32768.5);
+    EXPECT_EQ(get_lposc_ppm(), 0.3);
+    EXPECT_EQ(get_resync_after_N_lost_packets(), 9);
+    EXPECT_EQ(get_resync_timeout(), 4);
+}
+
+TEST_F(TimingSettingsTest, RssiThresholdsAreTheControlsLowByteSigned) {
+    const struct {
+        const char* name;
+        int8_t (*get)();
+        void (*set)(int8_t);
+        int control;
+    } thresholds[] = {
+        {"absolute", get_RSSIABSTHR, set_RSSIABSTHR, WORPNL_RSSIABSTHR_DB},
+        {"background", get_BGNDRSSITHR, set_BGNDRSSITHR, WORPNL_BGNDRSSITHR_DB},
+    };
+    for (const auto& t : thresholds) {
+        for (int written : {166, -90}) {
+            ASSERT_EQ(SetCtrlVal(WORPnlNum, t.control, written), 0);
+            EXPECT_EQ(t.get(), -90) << t.name << " " << written;
+        }
+        t.set(-128);
+        EXPECT_EQ(control<int>(WORPnlNum, t.control), -128) << t.name;
+        t.set(127);
+        EXPECT_EQ(t.get(), 127) << t.name;
+    }
+}
+
+TEST_F(TimingSettingsTest, AdjustBoxDimsSettlingTimeExactlyWhenCleared) {
+    for (int v : {5, 0, 1}) {
+        gui_set_worpnl_adjust_trssi(v);
+        const int on = v != 0;
+        EXPECT_EQ(gui_get_worpnl_adjust_trssi(), on) << v;
+        EXPECT_EQ(dimmed(WORPnlNum, WORPNL_TRSSI), !on) << v;
+        EXPECT_EQ(dimmed(WORPnlNum, WORPNL_TXTTRSSIUNIT), !on) << v;
+    }
+}
+
+TEST_F(TimingSettingsTest, UnitTextsSayBitOrMicroseconds) {
+    const struct {
+        void (*set)(int);
+        int panel, control;
+    } units[] = {
+        {gui_set_worpnl_trssiunit, WORPnlNum, WORPNL_TXTTRSSIUNIT},
+        {gui_set_rxstartup_tmgrxagcunit, RxstartPnlNum, RXSTARTPNL_TAGCUNIT},
+        {gui_set_rxstartup_tmgrxrssiunit, RxstartPnlNum, RXSTARTPNL_TRSSIUNIT},
+    };
+    const struct {
+        int v;
+        const char* text;
+    } values[] = {{0, "us"}, {2, "bit"}, {1, "bit"}, {0, "us"}};
+    for (const auto& u : units) {
+        for (const auto& x : values) {
+            u.set(x.v);
+            EXPECT_EQ(control<std::string>(u.panel, u.control), x.text) << u.control << " " << x.v;
+        }
+    }
+}
+
+// Every phase writes its own three controls; all are written before any is checked.
+TEST_F(TimingSettingsTest, EachStartupPhaseHasItsOwnControls) {
+    const struct {
+        const char* name;
+        void (*set_duration)(double);
+        void (*set_i)(double);
+        double (*get_i)();
+        void (*set_ia)(double);
+        double (*get_ia)();
+        int duration, current, share;
+    } phases[] = {
+#define PHASE(p, d, i, ia)                                                                         \
+    {#p,                                                                                           \
+     gui_set_rxstartup_##p,                                                                        \
+     gui_set_rxstartup_##p##_I,                                                                    \
+     gui_get_rxstartup_##p##_I,                                                                    \
+     gui_set_rxstartup_##p##_IA,                                                                   \
+     gui_get_rxstartup_##p##_IA,                                                                   \
+     d,                                                                                            \
+     i,                                                                                            \
+     ia}
+        PHASE(wakeupxoearly, RXSTARTPNL_XOEARLY, RXSTARTPNL_XOEARLYI, RXSTARTPNL_XOEARLYIA),
+        PHASE(tmgrxboost, RXSTARTPNL_RXBOOST, RXSTARTPNL_RXBOOSTI, RXSTARTPNL_RXBOOSTIA),
+        PHASE(tmgrxsettle, RXSTARTPNL_RXSETTLE, RXSTARTPNL_RXSETTLEI, RXSTARTPNL_RXSETTLEIA),
+        PHASE(tmgrxoffsacq, RXSTARTPNL_RXOFFSACQ, RXSTARTPNL_RXOFFSACQI, RXSTARTPNL_RXOFFSACQIA),
+        PHASE(tmgrxcoarseagc, RXSTARTPNL_RXCOARSEAGC, RXSTARTPNL_RXCOARSEAGCI,
+              RXSTARTPNL_RXCOARSEAGCIA),
+        PHASE(tmgrxagc, RXSTARTPNL_RXAGC, RXSTARTPNL_RXAGCI, RXSTARTPNL_RXAGCIA),
+        PHASE(tmgrxrssi, RXSTARTPNL_RXRSSI, RXSTARTPNL_RXRSSII, RXSTARTPNL_RXRSSIIA),
+        PHASE(tmgrxpa1, RXSTARTPNL_RXPA1, RXSTARTPNL_RXPA1I, RXSTARTPNL_RXPA1IA),
+#undef PHASE
+    };
+    double v = 1.25;
+    for (const auto& p : phases) {
+        p.set_duration(v);
+        p.set_i(v + 0.5);
+        p.set_ia(v + 0.25);
+        v += 1.0;
+    }
+    set_RX_IA_rxstartuppnl(99.5);
+    v = 1.25;
+    for (const auto& p : phases) {
+        EXPECT_EQ(control<double>(RxstartPnlNum, p.duration), v) << p.name;
+        EXPECT_EQ(control<double>(RxstartPnlNum, p.current), v + 0.5) << p.name;
+        EXPECT_EQ(control<double>(RxstartPnlNum, p.share), v + 0.25) << p.name;
+        EXPECT_EQ(p.get_i(), v + 0.5) << p.name;
+        EXPECT_EQ(p.get_ia(), v + 0.25) << p.name;
+        v += 1.0;
+    }
+    EXPECT_EQ(get_RX_IA_rxstartuppnl(), 99.5);
+    EXPECT_EQ(control<double>(RxstartPnlNum, RXSTARTPNL_RXIA), 99.5);
+}
+
+TEST_F(TimingSettingsTest, WorSharesGoToTheirControls) {
+    const struct {
+        void (*set)(double);
+        int control;
+    } shares[] = {{set_OFF_IA_worpnl, WORPNL_IAOFF},
+                  {set_XTAL_IA_worpnl, WORPNL_IAXTAL},
+                  {set_SYNTH_IA_worpnl, WORPNL_IASYNTH},
+                  {set_RXON_IA_worpnl, WORPNL_IARXON},
+                  {set_RX_IA_worpnl, WORPNL_RXIA}};
+    double v = 0.5;
+    for (const auto& s : shares)
+        s.set(v++);
+    v = 0.5;
+    for (const auto& s : shares)
+        EXPECT_EQ(control<double>(WORPnlNum, s.control), v++) << s.control;
+}
+
+// Only boost, settling, offset acquisition and coarse AGC count.
+TEST_F(TimingSettingsTest, RxStartupTimeSumsTheFirstFourPhases) {
+    EXPECT_EQ(get_rx_startup_time(), 0.0);
+
+    const struct {
+        const char* name;
+        void (*set)(uint8_t);
+        bool counted;
+    } phases[] = {
+        {"boost", state_set_tmgrxboost_B, true},
+        {"settle", state_set_tmgrxsettle_B, true},
+        {"offsacq", state_set_tmgrxoffsacq_B, true},
+        {"coarse AGC", state_set_tmgrxcoarseagc_B, true},
+        {"AGC", state_set_tmgrxagc_B, false},
+        {"RSSI", state_set_tmgrxrssi_B, false},
+        {"PA1", state_set_tmgrxpa1_B, false},
+        {"XO early", state_set_wakeupxoearly_B, false},
+    };
+    // 48 MHz crystal: 3 ticks per us, so a count of 30 is 10 us.
+    for (const auto& p : phases) {
+        p.set(30);
+        EXPECT_DOUBLE_EQ(get_rx_startup_time(), p.counted ? 10e-6 : 0.0) << p.name;
+        p.set(0);
+    }
+    state_set_tmgrxboost_B(30);
+    state_set_tmgrxcoarseagc_B(30);
+    EXPECT_DOUBLE_EQ(get_rx_startup_time(), 20e-6);
+}
+
+TEST_F(TimingSettingsTest, StoredCalibrationStartsAsNone) {
+    EXPECT_EQ(initial_calibration.minfreq, 1.0);
+    EXPECT_EQ(initial_calibration.maxfreq, 0.0);
+    for (double c : initial_calibration.rangeborderpoly)
+        EXPECT_EQ(c, 0.0);
+    for (const auto& line : initial_calibration.vcoipoly) {
+        EXPECT_EQ(line[0], 0.0);
+        EXPECT_EQ(line[1], 0.0);
+    }
+}
+
+TEST_F(TimingSettingsTest, SetCalibrationReplacesTheWholeRecordAndRunsThePanelSteps) {
+    panel_hooks.gui_restrict_vcocal_panel = [] { hook_calls.push_back("restrict"); };
+    panel_hooks.check_vcocal = [] { hook_calls.push_back("check"); };
+    vcocalib c{};
+    c.minfreq = 860e6;
+    c.maxfreq = 870e6;
+    c.rangeborderpoly[2] = -1.5;
+    c.vcoipoly[15][1] = 2.5e-8;
+    set_vcocalib(c);
+    const vcocalib got = get_vcocalib();
+    EXPECT_EQ(got.minfreq, 860e6);
+    EXPECT_EQ(got.maxfreq, 870e6);
+    EXPECT_EQ(got.rangeborderpoly[0], 0.0);
+    EXPECT_EQ(got.rangeborderpoly[2], -1.5);
+    EXPECT_EQ(got.vcoipoly[15][1], 2.5e-8);
+    EXPECT_EQ(got.vcoipoly[0][0], 0.0);
+    EXPECT_EQ(hook_calls, (std::vector<std::string>{"restrict", "check"}));
+}
+
+} // namespace
