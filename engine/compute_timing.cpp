@@ -1,0 +1,218 @@
+#include "engine/compute_timing.h"
+
+#include "engine/QM_Wavelore_globalvars.h"
+#include "engine/compute_filter.h"
+#include "engine/misc.h"
+#include "engine/settings_framing.h"
+#include "engine/settings_phy.h"
+#include "engine/settings_timing.h"
+#include "engine/state.h"
+#include "platform/ui/value_conv.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double ack_delay_ms = 1.0;
+constexpr int timestamp_symbols = 19;
+constexpr int timestamp_symbols_hdlc = 27;
+constexpr int framing_hdlc = 2;
+constexpr int rxmode_wor = 1;
+constexpr int rxmode_sync = 2;
+constexpr int txmode_lpxosc = 1;
+
+// Bit rate of the timing: the symbol rate, doubled for 4-FSK and halved once for FEC or
+// for Manchester on an encoded quantity.
+double timing_rate(int unenc) {
+    double r = get_br();
+    if (get_modulation() == MOD_4FSK) r *= 2;
+    if (get_phy_fec() || (get_manch() && unenc == 0)) r /= 2;
+    return r;
+}
+
+bool sync_framed(int mode) {
+    return (mode & 7) == 3;
+}
+
+// Number of 16-bit wake-up timer wraps within t at clock f; never negative.
+double timer_wraps(double t, double f) {
+    return std::max(0.0, std::ceil(t * f / 65535));
+}
+
+// Floor of a receive window: three symbol periods, at least the given constant.
+double window_floor(double constant) {
+    const double br = get_br();
+    return br > 0 ? max_double(3 / br, constant) : constant;
+}
+
+} // namespace
+
+double bits_to_ms(int bits, int unenc) {
+    const double r = timing_rate(unenc);
+    if (!(r > 0)) return 0.0;
+    // Formed in 64 bits: 1000 * bits must not wrap for large counts.
+    return static_cast<double>(1000LL * bits) / r;
+}
+
+double ms_to_bits(double ms, int unenc) {
+    return ms * timing_rate(unenc) / 1000;
+}
+
+uint32_t time_to_periods(double t, double f) {
+    return ui::convert_number<uint32_t>(std::ceil(t * f));
+}
+
+double granularize_time(double t, double f) {
+    if (!(f > 0)) return t;
+    return time_to_periods(t, f) / f;
+}
+
+double get_preamble_len_ms(int minimal) {
+    double t = bits_to_ms(state_get_preamble_len(), state_get_preamble_unenc()) +
+               bits_to_ms(state_get_preamble_appendbits(), 0);
+    if (state_get_rxmode() == rxmode_wor && minimal != 1) t += state_get_wakeup_preamble_len_ms();
+    return t;
+}
+
+double get_synclen_ms() {
+    const double br_wire = get_br_wire();
+    if (!(br_wire > 0)) return 0.0;
+    double t = 1000.0 * state_get_syncword_len() / br_wire;
+    // The wire rate counts Manchester; an unencoded sync word takes half the time.
+    if (state_get_sync_unenc() && (get_encoding() & ENC_MANCH)) t /= 2;
+    return t;
+}
+
+double compute_total_packetlen_ms(int minimal) {
+    const int mode = state_get_framingmode();
+    if (mode != framing_hdlc && !sync_framed(mode))
+        std::printf("compute_total_packetlen_ms:: framing mode not implemented\n");
+    double t = get_preamble_len_ms(minimal);
+    const int payload =
+        minimal == 1 ? get_minpayloadlen() : static_cast<int>(state_get_payloadlen());
+    int bits = 8 * state_get_maclen() + get_crclen() + 8 * payload + 2;
+    if (mode == framing_hdlc) bits += 32;
+    if (get_phy_fec()) bits += 4;
+    if (mode == 11) bits += 16;
+    const double br_wire = get_br_wire();
+    if (br_wire > 0) t += bits / br_wire * 1000;
+    if (sync_framed(mode)) t += get_synclen_ms();
+    return t;
+}
+
+int compute_min_preamble_len() {
+    const double br = get_br();
+    // 64 bits and a saturating start: an expert gain can make the settling time huge.
+    long long n = ui::convert_number<int>(compute_afc_settling_time() * br) + 10LL;
+    if (get_phy_fec()) n += 56;
+    const bool fsk4 = get_modulation() == MOD_4FSK;
+    if (fsk4) n *= 2;
+    if (get_manch() && !state_get_preamble_unenc()) n = (n + 1) / 2;
+    if (get_scram()) n = fsk4 ? n * 2 : n + 17;
+    return static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
+}
+
+int get_minpayloadlen() {
+    return state_get_address_enabled() &&
+                   state_get_addrpos() + state_get_addrlen() >= state_get_maclen() &&
+                   state_get_crcmode() != 0
+               ? 1
+               : 0;
+}
+
+double get_ack_delay_ms() {
+    return ack_delay_ms;
+}
+
+double compute_ack_timeout_ms() {
+    return get_ack_delay_ms() + 1.1 * compute_total_packetlen_ms(1) + bits_to_ms(40, 0) + 1.5;
+}
+
+double get_dt_timestamp() {
+    const double br = get_br();
+    const bool hdlc = state_get_framingmode() == framing_hdlc;
+    const double framed_ms =
+        hdlc ? get_preamble_len_ms(0) : get_preamble_len_ms(0) + get_synclen_ms();
+    const int symbols = hdlc ? timestamp_symbols_hdlc : timestamp_symbols;
+    return framed_ms * 0.001 + (br > 0 ? symbols / br : 0.0);
+}
+
+void set_framingmode_default() {
+    const uint8_t mode = state_get_framingmode();
+    const bool compat = mode == 11 || mode == 19;
+    state_set_syncword_len(32);
+    state_set_syncword_as_uint(compat ? 0x930B51DE : 0x33553355);
+    state_set_len_byte_enabled(1);
+    state_set_addrlen(compat ? 1 : 2);
+    state_set_maclen(compat ? 2 : 3);
+    state_set_msb_first(compat ? 1 : 0);
+    state_set_crc_skip_first(0);
+    state_set_crcmode(2);
+    state_set_crcinit(0xFFFFFFFF);
+}
+
+unsigned get_wtimer_clksrc_master() {
+    return state_get_txmode() == txmode_lpxosc ? WTIMER_CLKSRC_LPXOSC : WTIMER_CLKSRC_LPOSC;
+}
+
+unsigned get_wtimer_clksrc_slave() {
+    return state_get_rxmode() == rxmode_sync ? WTIMER_CLKSRC_LPXOSC : WTIMER_CLKSRC_LPOSC;
+}
+
+double get_wtimer_frequency(unsigned src) {
+    switch (src) {
+    case WTIMER_CLKSRC_LPOSC:
+        return val_lposcfreq;
+    case WTIMER_CLKSRC_LPXOSC:
+        return get_lpxoscfrequency();
+    default:
+        return 0.0;
+    }
+}
+
+double get_wtimer_frequency_master() {
+    return get_wtimer_frequency(get_wtimer_clksrc_master());
+}
+
+double get_wtimer_frequency_slave() {
+    return get_wtimer_frequency(get_wtimer_clksrc_slave());
+}
+
+std::string get_clksrcname(unsigned src) {
+    switch (src) {
+    case WTIMER_CLKSRC_LPOSC:
+        return "CLKSRC_LPOSC";
+    case WTIMER_CLKSRC_LPXOSC:
+        return "CLKSRC_LPXOSC";
+    default:
+        return "CLKSRC_NOT_IMPLEMENTED_IN_WAVELORE";
+    }
+}
+
+std::string get_wtimer_clksrcname_master() {
+    return get_clksrcname(get_wtimer_clksrc_master());
+}
+
+std::string get_wtimer_clksrcname_slave() {
+    return get_clksrcname(get_wtimer_clksrc_slave());
+}
+
+double compute_rxmargin(double t, double f, double ppm) {
+    return window_floor(0.0003) + 0.1 * (2 * ppm * 1e-6 * t) +
+           0.0001 * std::sqrt(timer_wraps(t, f));
+}
+
+double compute_rxmargin_after_resync(double t, double f, double ppm) {
+    return window_floor(0.0013) + 2 * ppm * 1e-6 * t + 0.0002 * timer_wraps(t, f);
+}
+
+void update_sync_rxmargins() {
+    const double ppm = get_lposc_ppm();
+    const double t = state_get_packetper();
+    const double f = get_lpxoscfrequency() / std::pow(2.0, get_wt_prescaler_lpxosc() - 1);
+    set_rx_margin(granularize_time(compute_rxmargin(t, f, ppm), f));
+    set_rx_margin_after_resync(granularize_time(compute_rxmargin_after_resync(t, f, ppm), f));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Time arithmetic of the link: air times, preamble lengths, acknowledgement and timestamp
+// timing, bit/time conversions, framing-mode defaults, wake-up timer clocks and the receive
+// margins of the synchronized mode.
+#include <cstdint>
+#include <string>
+
+// Wake-up timer clock sources.
+inline constexpr unsigned WTIMER_CLKSRC_LPOSC = 1;  // 640 Hz RC oscillator
+inline constexpr unsigned WTIMER_CLKSRC_LPXOSC = 3; // low-power crystal oscillator
+
+// Conversions at the current bit rate; Manchester applies only when unenc is 0.
+// A rate that is not positive gives 0.0 ms.
+double bits_to_ms(int bits, int unenc);
+double ms_to_bits(double ms, int unenc);
+// Whole periods of clock f (Hz) covering t (s): ceil(t * f), clamped to 0 .. UINT32_MAX.
+uint32_t time_to_periods(double t, double f);
+// t (s) rounded up to whole periods of f; t unchanged when f is not positive.
+double granularize_time(double t, double f);
+
+double get_preamble_len_ms(int minimal); // minimal 1: without the wake-up preamble
+double get_synclen_ms();
+double compute_total_packetlen_ms(int minimal); // minimal 1: shortest packet
+int compute_min_preamble_len();                 // bits
+int get_minpayloadlen();                        // bytes, 0 or 1
+double get_ack_delay_ms();
+double compute_ack_timeout_ms();
+double get_dt_timestamp(); // s
+void set_framingmode_default();
+
+unsigned get_wtimer_clksrc_master();
+unsigned get_wtimer_clksrc_slave();
+double get_wtimer_frequency(unsigned src); // Hz, 0.0 for an unknown source
+double get_wtimer_frequency_master();
+double get_wtimer_frequency_slave();
+std::string get_clksrcname(unsigned src);
+std::string get_wtimer_clksrcname_master();
+std::string get_wtimer_clksrcname_slave();
+
+// Receive windows (s) of the synchronized mode for packet period t (s), timer clock f (Hz)
+// and clock tolerance ppm.
+double compute_rxmargin(double t, double f, double ppm);
+double compute_rxmargin_after_resync(double t, double f, double ppm);
+void update_sync_rxmargins();
