@@ -323,5 +323,3 @@ int state_get_compilermask() {
     if (iar_installed()) mask |= COMPILER_IAR;
     return mask;
 }
-
-void housekeeping_gui() {}

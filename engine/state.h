@@ -229,6 +229,3 @@ void state_print_payload(std::string& buffer, const std::string& separator);
 
 // Installed 8051 compilers: bit 0 SDCC, bit 1 IAR.
 int state_get_compilermask();
-
-// Restriction rules and recompute chain.
-void housekeeping_gui();

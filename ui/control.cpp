@@ -3,7 +3,7 @@
 #include "engine/compute_current.h"
 #include "engine/set_registers.h"
 #include "engine/settings_mainpnl.h"
-#include "engine/state.h"
+#include "engine/state_rules.h"
 #include "platform/ui/userint.h"
 #include "ui/QM_Wavelore.h"
 #include "ui/gui_framingpnl.h"

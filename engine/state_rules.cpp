@@ -1,0 +1,208 @@
+#include "engine/state_rules.h"
+
+#include "engine/QM_Wavelore_globalvars.h"
+#include "engine/compute_current.h"
+#include "engine/compute_defaults.h"
+#include "engine/compute_filter.h"
+#include "engine/compute_timing.h"
+#include "engine/misc.h"
+#include "engine/panel_hooks.h"
+#include "engine/qm7310_plain_rxfe.h"
+#include "engine/settings_framing.h"
+#include "engine/settings_mainpnl.h"
+#include "engine/settings_phy.h"
+#include "engine/settings_timing.h"
+#include "engine/state.h"
+#include "platform/ui/value_conv.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr int TXMODE_LPXOSC = 1;
+constexpr int RXMODE_CONTINUOUS = 0;
+constexpr int RXMODE_SYNC = 2;
+constexpr uint8_t FRAMING_HDLC = 2;
+constexpr uint8_t FRAMING_PN9 = 11;
+constexpr uint8_t FRAMING_SYNC_COMPAT = 19;
+constexpr uint8_t CRC_CCITT = 1;
+
+// All ones over the low n bytes; an address has at most 4.
+uint32_t addr_bytes_mask(unsigned n) {
+    if (n == 0) return 0;
+    return 0xFFFFFFFFu >> (8 * (4 - std::min(n, 4u)));
+}
+
+// Timing code of a count; the count is truncated and saturates instead of wrapping.
+uint8_t timing_code(double count) {
+    return to_log_35(ui::convert_number<unsigned>(count));
+}
+
+} // namespace
+
+void modified() {
+    housekeeping_state();
+    housekeeping_gui();
+    call_hook(panel_hooks.set_wlstate, 0);
+}
+
+void housekeeping_state() {
+    forbid_lpxosc_if_not_present();
+    force_txlpxosc_when_rxsync();
+    channelstate_restrictions();
+    fec_restrictions();
+    update_br_wire();
+    call_hook(panel_hooks.compute_xtalcap_pf);
+    compute_fifs();
+    decimation_setup(get_bw() * excess_bandwidth);
+    update_useinnerafcloop();
+    compute_ppm();
+    compute_rxstartup();
+    if (!state_get_ack()) state_set_use_ackcounter(0);
+    enforce_pn9_restrections();
+    clear_unused_addr_mask();
+    restrict_percounter_pos();
+    blank_percounter_bytes();
+    len_update();
+    set_total_packetlen_ms(compute_total_packetlen_ms(0));
+    check_packetper();
+}
+
+void housekeeping_gui() {
+    const PanelHooks& h = panel_hooks;
+    for (auto refresh :
+         {h.mode_housekeeping_gui, h.hwcfg_housekeeping_gui, h.pincfg_housekeeping_gui,
+          h.phy_housekeeping_gui, h.wor_housekeeping_gui, h.rxstartup_housekeeping_gui,
+          h.framing_housekeeping_gui, h.vcocal_housekeeping_gui, h.update_irx})
+        call_hook(refresh);
+    update_itx();
+}
+
+void forbid_lpxosc_if_not_present() {
+    if (!hwcfg_is_minikit()) return;
+    if (state_get_txmode() == TXMODE_LPXOSC) state_set_txmode(0);
+    if (state_get_rxmode() == RXMODE_SYNC) state_set_rxmode(0);
+}
+
+void force_txlpxosc_when_rxsync() {
+    if (state_get_rxmode() == RXMODE_SYNC) state_set_txmode(TXMODE_LPXOSC);
+}
+
+void channelstate_restrictions() {
+    if (state_get_rxmode() != RXMODE_CONTINUOUS) set_phy_acq_channelstate(0);
+    if (!get_phy_acq_channelstate()) return;
+    const unsigned lo = max_unsigned_int(ui::convert_number<unsigned>(bits_to_ms(10, 0) + 0.5), 1);
+    const unsigned hi = ui::convert_number<unsigned>(bits_to_ms(0x78000, 0));
+    // Compared as unsigned: a negative period counts as too long.
+    unsigned p = static_cast<unsigned>(get_phy_channelstate_per());
+    if (p < lo) p = lo;
+    if (p > hi) p = hi;
+    set_phy_channelstate_per(static_cast<int>(std::min<unsigned>(p, INT_MAX)));
+}
+
+void fec_restrictions() {
+    if (!get_phy_fec()) return;
+    state_set_framingmode(FRAMING_HDLC);
+    state_set_preamble_char(0x7E);
+    set_encoding(0);
+}
+
+void compute_rxstartup() {
+    const double k = get_timeconv();
+    state_set_wakeupxoearly_B(1);
+    state_set_tmgrxboost_B(timing_code(36 * k + 0.5));
+    state_set_tmgrxsettle_B(timing_code(20 * k + 0.5));
+    state_set_tmgrxoffsacq_B(timing_code(0 * k + 0.5));
+    state_set_tmgrxcoarseagc_B(timing_code(149 * k + 0.5));
+    // AFC settling in symbol periods; kept as a double so that nothing wraps.
+    const double n =
+        std::trunc(compute_afc_settling_time() * get_br() + 0.5) + (get_scram() ? 17 : 0);
+    state_set_tmgrxrssi_unit(1);
+    double agc = n;
+    double preamble1 = 25;
+    if (state_get_wor_trigger_on_energy(1)) {
+        agc = std::trunc(80 * k + 0.5);
+        preamble1 = 15 + n;
+        state_set_tmgrxagc_unit(0);
+    } else {
+        state_set_tmgrxagc_unit(1);
+    }
+    state_set_tmgrxagc_B(timing_code(agc));
+    state_set_tmgrxrssi_B(timing_code(3));
+    state_set_tmgrxpa1_B(timing_code(preamble1));
+}
+
+void enforce_pn9_restrections() {
+    const uint8_t mode = state_get_framingmode();
+    if (mode != FRAMING_PN9 && mode != FRAMING_SYNC_COMPAT) return;
+    state_set_preamble_unenc(1);
+    state_set_preamble_appendbits(0);
+    state_set_preamble_appendpattern(0);
+    state_set_sync_unenc(1);
+    state_set_lenpos(0);
+    if (state_get_len_byte_enabled()) {
+        state_set_lenbits(8);
+        state_set_lenoffs(1);
+    } else {
+        state_set_lenbits(0);
+    }
+    state_set_crcinit(state_get_crcmode() == CRC_CCITT ? 0 : 0xFFFFFFFF);
+    set_encoding(mode == FRAMING_PN9 ? ENC_INV : 0);
+}
+
+void clear_unused_addr_mask() {
+    state_set_addr_mask(state_get_addr_mask() & addr_bytes_mask(state_get_addrlen()));
+}
+
+void restrict_percounter_pos() {
+    const int last = static_cast<int>(state_get_payloadlen()) - 2;
+    if (last >= 0) {
+        if (state_get_counter_pos() > last) state_set_counter_pos(static_cast<uint8_t>(last));
+        return;
+    }
+    // No room for the counter: it takes the whole payload, which it overwrites anyway.
+    state_set_counter_pos(0);
+    if (state_get_insert_counter()) {
+        const uint8_t counter[2] = {};
+        state_set_payload_and_len(counter, 2);
+    }
+}
+
+void blank_percounter_bytes() {
+    // counter_pos is a byte, so both bytes lie inside the payload array.
+    static_assert(STATE_PAYLOAD_MAX > UINT8_MAX + 1);
+    if (!state_get_insert_counter()) return;
+    const unsigned pos = state_get_counter_pos();
+    state.framing_part.payload[pos] = 0;
+    state.framing_part.payload[pos + 1] = 0;
+}
+
+void check_packetper() {
+    double t = get_total_packetlen_ms();
+    if (state_get_ack())
+        t = (t + get_ack_delay_ms() + compute_ack_timeout_ms()) * (state_get_ack_nr_retx() + 1.0);
+    const double min_period = t * 0.001 * 1.2;
+    if (min_period > state_get_packetper()) state_set_packetper(min_period);
+}
+
+void address_enabled_sideeffects() {
+    if (state_get_address_enabled()) {
+        state_set_addrpos(state_get_len_byte_enabled() ? 1 : 0);
+        state_set_addrlen(2);
+    } else {
+        state_set_addrlen(0);
+        state_set_addrpos(0);
+    }
+    set_default_addr_mask(state_get_addrlen());
+}
+
+void set_default_addr_mask(unsigned n) {
+    state_set_addr_mask(addr_bytes_mask(n));
+}
+
+unsigned max_unsigned_int(unsigned a, unsigned b) {
+    return b > a ? b : a;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Restriction rules and the recompute chain: after every change of a setting the rules make
+// the settings consistent and derive the dependent ones, the panels are refreshed from the
+// result, and the registers are marked out of date.
+
+// housekeeping_state, housekeeping_gui, then run state 0 (settings modified).
+void modified();
+// The rules below and the derivations of the dependent settings, in a fixed order; each step
+// sees the results of the earlier ones. Rewrites the receiver front-end register entries.
+void housekeeping_state();
+// The panel refreshes, in a fixed order, ending with the transmit current.
+void housekeeping_gui();
+
+// Mini kit (no low-power crystal oscillator): transmit mode 1 and receive mode 2 become 0.
+void forbid_lpxosc_if_not_present();
+// Synchronized receive mode: transmit periodically on the LPXOSC wake-up timer.
+void force_txlpxosc_when_rxsync();
+// Channel-state acquisition only in continuous receive mode; its period (ms) held between
+// 10 bit periods (at least 1 ms) and 0x78000 bit periods.
+void channelstate_restrictions();
+// With FEC: HDLC framing, preamble 0x7E, no encoding.
+void fec_restrictions();
+// The receiver start-up timing codes and units from the crystal frequency, the AFC settling
+// time, the scrambler and the wake-on-energy flag; nothing else writes them.
+void compute_rxstartup();
+// Compatibility framing modes 11 and 19: fixed preamble, sync, length and CRC settings.
+void enforce_pn9_restrections();
+// Clears the mask bits above the address length.
+void clear_unused_addr_mask();
+// Keeps both bytes of the 16-bit packet counter inside the payload. A payload shorter than
+// two bytes puts the counter at 0 and, with the counter on, grows to two bytes.
+void restrict_percounter_pos();
+// With the counter on, its two payload bytes become 0.
+void blank_percounter_bytes();
+// The packet period (s) is at least 1.2 times the packet's air time, with acknowledgement
+// and retransmissions.
+void check_packetper();
+
+// Address field switched on (addrlen 2, after the length byte if there is one) or off.
+void address_enabled_sideeffects();
+// addr_mask all ones over n bytes (n from 0 to 4; more counts as 4).
+void set_default_addr_mask(unsigned n);
+unsigned max_unsigned_int(unsigned a, unsigned b); // the first on equality

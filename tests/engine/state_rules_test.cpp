@@ -1,0 +1,464 @@
+#include "engine/state_rules.h"
+
+#include "engine/compute_current.h"
+#include "engine/compute_timing.h"
+#include "engine/panel_hooks.h"
+#include "engine/qm7310_plain.h"
+#include "engine/radio_fixture.h"
+#include "engine/settings_framing.h"
+#include "engine/settings_mainpnl.h"
+#include "engine/settings_phy.h"
+#include "engine/settings_timing.h"
+#include "engine/state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> calls;
+
+// FSK at 10 kS/s without encoding or FEC on the standard kit, a 1 s packet period, no
+// acknowledgement; the panel hooks are restored after each test.
+class RulesTest : public testsupport::RadioFixture {
+  protected:
+    void SetUp() override {
+        testsupport::RadioFixture::SetUp();
+        saved_hooks_ = panel_hooks;
+        calls.clear();
+        set_hwcfg_kittype(0);
+        modulation(8);
+        set_br(10000);
+        set_br_wire(10000);
+        set_encoding(0);
+        set_phy_fec(0);
+        state_set_txmode(0);
+        state_set_rxmode(0);
+        state_set_ack(0);
+        state_set_packetper(1.0);
+    }
+    void TearDown() override {
+        panel_hooks = saved_hooks_;
+        testsupport::RadioFixture::TearDown();
+    }
+    static void set_payload(const std::vector<uint8_t>& bytes) {
+        state_set_payload_and_len(bytes.data(), static_cast<unsigned>(bytes.size()));
+    }
+    static std::vector<uint8_t> payload() {
+        const uint8_t* p = state_get_payload();
+        return {p, p + state_get_payloadlen()};
+    }
+
+  private:
+    PanelHooks saved_hooks_;
+};
+
+struct ModeCase {
+    int kittype, txmode, rxmode;
+    int txmode_after, rxmode_after;
+};
+
+class ModeRulesTest : public RulesTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ModeRulesTest, KitAndSynchronizedMode) {
+    const ModeCase& c = GetParam();
+    set_hwcfg_kittype(c.kittype);
+    state_set_txmode(c.txmode);
+    state_set_rxmode(c.rxmode);
+    housekeeping_state();
+    EXPECT_EQ(state_get_txmode(), c.txmode_after);
+    EXPECT_EQ(state_get_rxmode(), c.rxmode_after);
+}
+
+// On the mini kit the synchronized mode is gone before it could force transmit mode 1.
+INSTANTIATE_TEST_SUITE_P(Modes, ModeRulesTest,
+                         ::testing::Values(ModeCase{1, 1, 2, 0, 0}, ModeCase{1, 2, 2, 2, 0},
+                                           ModeCase{1, 1, 1, 0, 1}, ModeCase{0, 0, 2, 1, 2},
+                                           ModeCase{0, 2, 2, 1, 2}, ModeCase{0, 1, 0, 1, 0},
+                                           ModeCase{0, 2, 1, 2, 1}));
+
+struct ChannelStateCase {
+    int rxmode;
+    double br;                // bit/s
+    int period, period_after; // ms
+    int acq_after;
+};
+
+class ChannelStateTest : public RulesTest,
+                         public ::testing::WithParamInterface<ChannelStateCase> {};
+
+TEST_P(ChannelStateTest, AcquisitionAndItsPeriod) {
+    const ChannelStateCase& c = GetParam();
+    state_set_rxmode(c.rxmode);
+    set_br(c.br);
+    set_phy_acq_channelstate(1);
+    set_phy_channelstate_per(c.period);
+    channelstate_restrictions();
+    EXPECT_EQ(get_phy_acq_channelstate(), c.acq_after);
+    EXPECT_EQ(get_phy_channelstate_per(), c.period_after);
+}
+
+// Bounds: 10 bit periods rounded, at least 1 ms; 0x78000 bit periods truncated. A negative
+// period compares as a large unsigned one.
+INSTANTIATE_TEST_SUITE_P(
+    Periods, ChannelStateTest,
+    ::testing::Values(ChannelStateCase{1, 10000, 0, 0, 0}, ChannelStateCase{2, 10000, 0, 0, 0},
+                      ChannelStateCase{0, 10000, 0, 1, 1}, ChannelStateCase{0, 10000, 500, 500, 1},
+                      ChannelStateCase{0, 10000, 60000, 49152, 1},
+                      ChannelStateCase{0, 10000, -1, 49152, 1}, ChannelStateCase{0, 1000, 0, 10, 1},
+                      ChannelStateCase{0, 1500, 0, 7, 1}, ChannelStateCase{0, 100000, 0, 1, 1},
+                      ChannelStateCase{0, 100000, 60000, 4915, 1}));
+
+TEST_F(RulesTest, FecForcesHdlcBeforeTheCompatibilityRules) {
+    state_set_framingmode(11);
+    state_set_preamble_char(0x55);
+    state_set_preamble_unenc(0);
+    set_encoding(ENC_SCRAM);
+    set_phy_fec(1);
+    housekeeping_state();
+    EXPECT_EQ(state_get_framingmode(), 2);
+    EXPECT_EQ(state_get_preamble_char(), 0x7E);
+    EXPECT_EQ(get_encoding(), 0u);
+    EXPECT_EQ(state_get_preamble_unenc(), 0);
+}
+
+TEST_F(RulesTest, WithoutFecTheFramingStays) {
+    state_set_framingmode(3);
+    state_set_preamble_char(0x55);
+    set_encoding(ENC_SCRAM);
+    fec_restrictions();
+    EXPECT_EQ(state_get_framingmode(), 3);
+    EXPECT_EQ(state_get_preamble_char(), 0x55);
+    EXPECT_EQ(get_encoding(), ENC_SCRAM);
+}
+
+struct CompatCase {
+    uint8_t framingmode;
+    int len_byte;
+    uint8_t crcmode;
+    bool applies;
+    uint8_t lenbits, lenoffs;
+    uint32_t crcinit;
+    unsigned encoding;
+};
+
+class CompatModeTest : public RulesTest, public ::testing::WithParamInterface<CompatCase> {};
+
+TEST_P(CompatModeTest, FixedFramingFields) {
+    const CompatCase& c = GetParam();
+    state_set_framingmode(c.framingmode);
+    state_set_len_byte_enabled(c.len_byte);
+    state_set_crcmode(c.crcmode);
+    state_set_preamble_unenc(0);
+    state_set_preamble_appendbits(5);
+    state_set_preamble_appendpattern(0xA5);
+    state_set_sync_unenc(0);
+    state_set_lenpos(3);
+    state_set_lenbits(7);
+    state_set_lenoffs(9);
+    state_set_crcinit(0x1234);
+    set_encoding(ENC_SCRAM | ENC_DIFF);
+    enforce_pn9_restrections();
+    EXPECT_EQ(state_get_preamble_unenc(), c.applies ? 1 : 0);
+    EXPECT_EQ(state_get_preamble_appendbits(), c.applies ? 0 : 5);
+    EXPECT_EQ(state_get_preamble_appendpattern(), c.applies ? 0 : 0xA5);
+    EXPECT_EQ(state_get_sync_unenc(), c.applies ? 1 : 0);
+    EXPECT_EQ(state_get_lenpos(), c.applies ? 0 : 3);
+    EXPECT_EQ(state_get_lenbits(), c.lenbits);
+    EXPECT_EQ(state_get_lenoffs(), c.lenoffs);
+    EXPECT_EQ(state_get_crcinit(), c.crcinit);
+    EXPECT_EQ(get_encoding(), c.encoding);
+}
+
+// Without a length byte lenoffs keeps its value.
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CompatModeTest,
+    ::testing::Values(CompatCase{19, 1, 2, true, 8, 1, 0xFFFFFFFF, 0},
+                      CompatCase{19, 1, 1, true, 8, 1, 0, 0},
+                      CompatCase{11, 0, 2, true, 0, 9, 0xFFFFFFFF, ENC_INV},
+                      CompatCase{11, 1, 1, true, 8, 1, 0, ENC_INV},
+                      CompatCase{3, 1, 2, false, 7, 9, 0x1234, ENC_SCRAM | ENC_DIFF},
+                      CompatCase{2, 0, 1, false, 7, 9, 0x1234, ENC_SCRAM | ENC_DIFF}));
+
+struct AddrMaskCase {
+    unsigned bytes;
+    uint32_t cleared;      // 0x12345678 after clear_unused_addr_mask
+    uint32_t default_mask; // after set_default_addr_mask
+};
+
+class AddrMaskTest : public RulesTest, public ::testing::WithParamInterface<AddrMaskCase> {};
+
+TEST_P(AddrMaskTest, MaskOverTheAddressLength) {
+    const AddrMaskCase& c = GetParam();
+    state_set_addrlen(static_cast<uint8_t>(c.bytes));
+    state_set_addr_mask(0x12345678);
+    clear_unused_addr_mask();
+    EXPECT_EQ(state_get_addr_mask(), c.cleared);
+    set_default_addr_mask(c.bytes);
+    EXPECT_EQ(state_get_addr_mask(), c.default_mask);
+}
+
+// An address has at most 4 bytes; a longer length keeps every bit instead of shifting past
+// the word.
+INSTANTIATE_TEST_SUITE_P(Lengths, AddrMaskTest,
+                         ::testing::Values(AddrMaskCase{0, 0, 0}, AddrMaskCase{1, 0x78, 0xFF},
+                                           AddrMaskCase{2, 0x5678, 0xFFFF},
+                                           AddrMaskCase{3, 0x345678, 0xFFFFFF},
+                                           AddrMaskCase{4, 0x12345678, 0xFFFFFFFF},
+                                           AddrMaskCase{9, 0x12345678, 0xFFFFFFFF}));
+
+struct AddressSwitchCase {
+    int enabled, len_byte;
+    uint8_t addrlen, addrpos;
+    uint32_t mask;
+};
+
+class AddressSwitchTest : public RulesTest,
+                          public ::testing::WithParamInterface<AddressSwitchCase> {};
+
+TEST_P(AddressSwitchTest, LengthPositionAndMask) {
+    const AddressSwitchCase& c = GetParam();
+    state_set_len_byte_enabled(c.len_byte);
+    state_set_address_enabled(c.enabled);
+    state_set_addrlen(4);
+    state_set_addrpos(5);
+    state_set_addr_mask(0x12345678);
+    address_enabled_sideeffects();
+    EXPECT_EQ(state_get_addrlen(), c.addrlen);
+    EXPECT_EQ(state_get_addrpos(), c.addrpos);
+    EXPECT_EQ(state_get_addr_mask(), c.mask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, AddressSwitchTest,
+                         ::testing::Values(AddressSwitchCase{1, 1, 2, 1, 0xFFFF},
+                                           AddressSwitchCase{1, 0, 2, 0, 0xFFFF},
+                                           AddressSwitchCase{0, 1, 0, 0, 0}));
+
+TEST(MaxUnsignedInt, TheLarger) {
+    EXPECT_EQ(max_unsigned_int(3, 7), 7u);
+    EXPECT_EQ(max_unsigned_int(7, 3), 7u);
+    EXPECT_EQ(max_unsigned_int(0xFFFFFFFF, 1), 0xFFFFFFFFu);
+}
+
+struct CounterCase {
+    unsigned payloadlen;
+    uint8_t counter_pos;
+    int insert;
+    uint8_t counter_pos_after;
+    unsigned payloadlen_after;
+};
+
+class CounterPosTest : public RulesTest, public ::testing::WithParamInterface<CounterCase> {};
+
+TEST_P(CounterPosTest, BothCounterBytesInsideThePayload) {
+    const CounterCase& c = GetParam();
+    set_payload(std::vector<uint8_t>(c.payloadlen, 0xAA));
+    state_set_counter_pos(c.counter_pos);
+    state_set_insert_counter(c.insert);
+    restrict_percounter_pos();
+    EXPECT_EQ(state_get_counter_pos(), c.counter_pos_after);
+    EXPECT_EQ(state_get_payloadlen(), c.payloadlen_after);
+}
+
+// A payload shorter than two bytes puts the counter at 0; with the counter on it grows to
+// the two counter bytes.
+INSTANTIATE_TEST_SUITE_P(Positions, CounterPosTest,
+                         ::testing::Values(CounterCase{10, 9, 0, 8, 10},
+                                           CounterCase{10, 8, 1, 8, 10},
+                                           CounterCase{10, 0, 1, 0, 10}, CounterCase{2, 5, 0, 0, 2},
+                                           CounterCase{300, 255, 1, 255, 300},
+                                           CounterCase{1, 3, 0, 0, 1}, CounterCase{1, 3, 1, 0, 2},
+                                           CounterCase{0, 0, 1, 0, 2}, CounterCase{0, 7, 0, 0, 0}));
+
+TEST_F(RulesTest, CounterBytesAreBlankedOnlyWithTheCounterOn) {
+    set_payload({1, 2, 3, 4, 5, 6});
+    state_set_counter_pos(3);
+    state_set_insert_counter(0);
+    blank_percounter_bytes();
+    EXPECT_EQ(payload(), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+    state_set_insert_counter(1);
+    blank_percounter_bytes();
+    EXPECT_EQ(payload(), (std::vector<uint8_t>{1, 2, 3, 0, 0, 6}));
+}
+
+TEST_F(RulesTest, CounterIsPlacedBeforeItIsBlanked) {
+    set_payload(std::vector<uint8_t>(11, 0xAA));
+    state_set_payload_and_len(state_get_payload(), 10);
+    state_set_counter_pos(9);
+    state_set_insert_counter(1);
+    housekeeping_state();
+    EXPECT_EQ(state_get_counter_pos(), 8);
+    EXPECT_EQ(payload(),
+              (std::vector<uint8_t>{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0, 0}));
+    EXPECT_EQ(state_get_payload()[10], 0xAA);
+}
+
+TEST_F(RulesTest, GrownPayloadCountsInTheFixedLength) {
+    state_set_len_byte_enabled(0);
+    state_set_maclen(3);
+    set_payload({0x11});
+    state_set_insert_counter(1);
+    housekeeping_state();
+    EXPECT_EQ(payload(), (std::vector<uint8_t>{0, 0}));
+    EXPECT_EQ(state_get_lenoffs(), 5);
+}
+
+TEST_F(RulesTest, AckCounterNeedsTheAcknowledgement) {
+    for (int ack : {0, 1}) {
+        state_set_ack(ack);
+        state_set_use_ackcounter(1);
+        housekeeping_state();
+        EXPECT_EQ(state_get_use_ackcounter(), ack) << "ack " << ack;
+    }
+}
+
+TEST_F(RulesTest, PeriodFollowsThePacketLengthJustShown) {
+    state_set_packetper(0.0001);
+    housekeeping_state();
+    const double ms = compute_total_packetlen_ms(0);
+    ASSERT_GT(ms, 0.1);
+    EXPECT_DOUBLE_EQ(get_total_packetlen_ms(), ms);
+    EXPECT_DOUBLE_EQ(state_get_packetper(), ms * 0.001 * 1.2);
+}
+
+TEST_F(RulesTest, ChainDerivesTheDependentSettings) {
+    int xtalcap_calls = 0;
+    static int* counter = nullptr;
+    counter = &xtalcap_calls;
+    panel_hooks.compute_xtalcap_pf = [] { ++*counter; };
+    modulation(7);
+    state_set_wakeupxoearly_B(0);
+    ASSERT_EQ(written(0x102), 0);
+    housekeeping_state();
+    EXPECT_EQ(xtalcap_calls, 1);
+    EXPECT_EQ(state_get_useinnerafcloop(), 1);
+    EXPECT_EQ(state_get_wakeupxoearly_B(), 1);
+    EXPECT_NE(written(0x102), 0); // decimation of the receiver front end
+}
+
+struct PeriodCase {
+    double period, period_after; // s
+};
+
+TEST_F(RulesTest, PeriodAtLeastTheAirTimeWithMargin) {
+    set_total_packetlen_ms(10);
+    for (const PeriodCase c : {PeriodCase{0.005, 0.012}, PeriodCase{0.02, 0.02}}) {
+        state_set_packetper(c.period);
+        check_packetper();
+        EXPECT_DOUBLE_EQ(state_get_packetper(), c.period_after) << c.period;
+    }
+}
+
+TEST_F(RulesTest, PeriodCountsAcknowledgementAndRetransmissions) {
+    set_total_packetlen_ms(10);
+    state_set_ack(1);
+    state_set_ack_nr_retx(2);
+    state_set_packetper(0.001);
+    const double exchange_ms = 10 + get_ack_delay_ms() + compute_ack_timeout_ms();
+    check_packetper();
+    EXPECT_DOUBLE_EQ(state_get_packetper(), exchange_ms * 3 * 0.001 * 1.2);
+}
+
+struct StartupCase {
+    double xtal;
+    int scrambler, on_energy, expert_on_energy;
+    uint8_t boost, settle, coarseagc, agc;
+    int agc_unit;
+    uint8_t preamble1;
+};
+
+class RxStartupTest : public RulesTest, public ::testing::WithParamInterface<StartupCase> {};
+
+// MSK settles in 256 symbol periods.
+TEST_P(RxStartupTest, CodesFromTheReferenceAndTheAfc) {
+    const StartupCase& c = GetParam();
+    set_xtal_frequency(c.xtal);
+    modulation(7);
+    set_encoding(c.scrambler ? ENC_SCRAM : 0);
+    state_set_wor_trigger_on_energy(c.on_energy);
+    qm7310_regs[0x3002].xpertvalue = c.expert_on_energy ? 0x04 : 0;
+    qm7310_regs[0x3002].usexpertvalue = c.expert_on_energy;
+    state_set_tmgrxoffsacq_B(0x55);
+    compute_rxstartup();
+    EXPECT_EQ(state_get_wakeupxoearly_B(), 1);
+    EXPECT_EQ(state_get_tmgrxboost_B(), c.boost);
+    EXPECT_EQ(state_get_tmgrxsettle_B(), c.settle);
+    EXPECT_EQ(state_get_tmgrxoffsacq_B(), 0);
+    EXPECT_EQ(state_get_tmgrxcoarseagc_B(), c.coarseagc);
+    EXPECT_EQ(state_get_tmgrxagc_B(0), c.agc);
+    EXPECT_EQ(state_get_tmgrxagc_unit(0), c.agc_unit);
+    EXPECT_EQ(state_get_tmgrxrssi_B(0), 0x03);
+    EXPECT_EQ(state_get_tmgrxrssi_unit(0), 1);
+    EXPECT_EQ(state_get_tmgrxpa1_B(0), c.preamble1);
+}
+
+// 16 MHz: boost 36, settle 20, coarse AGC 152 ticks; 48 MHz: 108, 60, 448. AGC: 256 or 273
+// bit periods, or 80 / 240 ticks on energy with preamble 1 of 15 + 256.
+INSTANTIATE_TEST_SUITE_P(
+    References, RxStartupTest,
+    ::testing::Values(StartupCase{16e6, 0, 0, 0, 0x32, 0x14, 0x73, 0x90, 1, 0x19},
+                      StartupCase{16e6, 1, 0, 0, 0x32, 0x14, 0x73, 0x92, 1, 0x19},
+                      StartupCase{16e6, 0, 1, 0, 0x32, 0x14, 0x73, 0x54, 0, 0x91},
+                      StartupCase{16e6, 0, 0, 1, 0x32, 0x14, 0x73, 0x54, 0, 0x91},
+                      StartupCase{48e6, 0, 1, 0, 0x5B, 0x3E, 0x9C, 0x7E, 0, 0x91}));
+
+// The refresh hooks record their names; update_irx also notes whether the transmit
+// current has been written yet.
+void install_recording_hooks() {
+    panel_hooks.mode_housekeeping_gui = [] { calls.push_back("mode"); };
+    panel_hooks.hwcfg_housekeeping_gui = [] { calls.push_back("hwcfg"); };
+    panel_hooks.pincfg_housekeeping_gui = [] { calls.push_back("pincfg"); };
+    panel_hooks.phy_housekeeping_gui = [] { calls.push_back("phy"); };
+    panel_hooks.wor_housekeeping_gui = [] { calls.push_back("wor"); };
+    panel_hooks.rxstartup_housekeeping_gui = [] { calls.push_back("rxstartup"); };
+    panel_hooks.framing_housekeeping_gui = [] { calls.push_back("framing"); };
+    panel_hooks.vcocal_housekeeping_gui = [] { calls.push_back("vcocal"); };
+    panel_hooks.update_irx = [] {
+        double txi = 0;
+        GetCtrlVal(MainPnlNum, MAINPNL_TXI, &txi);
+        calls.push_back(txi == -1.0 ? "irx" : "irx after itx");
+    };
+    panel_hooks.set_wlstate = [](int s) { calls.push_back("wlstate " + std::to_string(s)); };
+}
+
+const std::vector<std::string> refresh_order = {"mode",      "hwcfg",   "pincfg", "phy", "wor",
+                                                "rxstartup", "framing", "vcocal", "irx"};
+
+TEST_F(RulesTest, PanelsAreRefreshedInOrderThenTheTransmitCurrent) {
+    install_recording_hooks();
+    SetCtrlAttribute(MainPnlNum, MAINPNL_TXI, ATTR_CHECK_RANGE, 0);
+    SetCtrlVal(MainPnlNum, MAINPNL_TXI, -1.0);
+    housekeeping_gui();
+    EXPECT_EQ(calls, refresh_order);
+    double txi = 0;
+    GetCtrlVal(MainPnlNum, MAINPNL_TXI, &txi);
+    EXPECT_DOUBLE_EQ(txi, compute_itx());
+}
+
+TEST_F(RulesTest, EmptyHooksAreSkipped) {
+    panel_hooks = PanelHooks{};
+    modified();
+    double txi = 0;
+    GetCtrlVal(MainPnlNum, MAINPNL_TXI, &txi);
+    EXPECT_DOUBLE_EQ(txi, compute_itx());
+}
+
+TEST_F(RulesTest, ModifiedRunsTheRulesThenTheRefreshesThenMarksTheState) {
+    install_recording_hooks();
+    panel_hooks.mode_housekeeping_gui = [] {
+        calls.push_back("mode, txmode " + std::to_string(state_get_txmode()));
+    };
+    SetCtrlAttribute(MainPnlNum, MAINPNL_TXI, ATTR_CHECK_RANGE, 0);
+    SetCtrlVal(MainPnlNum, MAINPNL_TXI, -1.0);
+    state_set_rxmode(2);
+    modified();
+    std::vector<std::string> expected = refresh_order;
+    expected.front() = "mode, txmode 1";
+    expected.push_back("wlstate 0");
+    EXPECT_EQ(calls, expected);
+}
+
+} // namespace
