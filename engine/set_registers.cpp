@@ -1,7 +1,18 @@
 #include "engine/set_registers.h"
 
+#include "engine/compute_defaults.h"
+#include "engine/compute_filter.h"
+#include "engine/compute_vco.h"
+#include "engine/misc.h"
 #include "engine/qm7310_plain.h"
+#include "engine/qm7310_plain_rx.h"
+#include "engine/qm7310_plain_tx.h"
+#include "engine/settings_framing.h"
+#include "engine/settings_phy.h"
+#include "engine/settings_pincfg.h"
+#include "engine/state.h"
 #include "platform/sys/program_dir.h"
+#include "platform/ui/value_conv.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -147,4 +158,214 @@ void InitRegisters(int keep) {
         if (!keep_expert) r.xpertvalue = line->value;
         set_name(r, line->name);
     }
+}
+
+namespace {
+
+// Offset of the chip's RSSI scale against dBm, so that weak levels fit a signed byte, dB.
+constexpr int rssioffset = 64;
+// Selects the value of the offset registers 0x1F00 and 0x2F00.
+constexpr int dirty_offset_fix = 1;
+
+uint8_t low8(unsigned v) {
+    return static_cast<uint8_t>(v & 0xFF);
+}
+
+// floor(x + 0.5) as an unsigned count; saturates instead of wrapping on absurd inputs.
+unsigned round_count(double x) {
+    return ui::convert_number<unsigned>(x + 0.5);
+}
+
+void write_reference_tx_rx(const phyl& p) {
+    Write_QM12_Reg(0xF0D, 3);
+    Write_QM12_Reg(0x011, p.encoding);
+    Write_QM12_Reg(0x1184, p.xtalcap);
+    set_tx(2 * p.halfdev, p.br, p.modulation, p.afsk_space, p.afsk_mark);
+    Write_QM12_Reg(0x011, p.encoding);
+    Write_QM12_Reg(0x2184, p.xtalcap);
+    set_rx(p.bw, p.br, p.modulation, p.afsk_space, p.afsk_mark);
+    if (p.rfdiv != 0) Write_QM12_Mask(0xF34, 0x20, 0x20);
+}
+
+uint8_t pll_mode(const pinconfig& n, const phyl& p, uint8_t refdiv) {
+    unsigned v = static_cast<unsigned>(p.rfdiv) << 2 | (refdiv & 3u);
+    if (n.vcomode < 2) v |= 0x20;
+    if (n.vcomode > 0) v |= 0x10;
+    return low8(v);
+}
+
+void write_synthesizer(const phyl& p, const pinconfig& n) {
+    Write_QM12_Reg(0x1032, pll_mode(n, p, get_refdiv_tx()));
+    Write_QM12_Reg(0x2032, pll_mode(n, p, get_refdiv_rx()));
+    Write_QM12_Reg(0x180, low8((static_cast<unsigned>(p.vcoi) & 0x3F) | 0x80));
+    // The start value replaces the panel's VCOI unless that is set by hand; under an expert
+    // override the computed value keeps the panel's VCOI.
+    if (p.manual_vcoi == 0 && xprtpnl_use_val_xprt(0x180) == 0) {
+        const uint8_t s = compute_vcoi_startval(p.fcarrier, p.rfdiv, get_iref());
+        if (s != 0) Write_QM12_Reg(0x180, s);
+    }
+    Write_QM12_Mask(0x164, low8(static_cast<unsigned>(n.pa) & 3), 0xC3);
+    const auto amplitude = static_cast<unsigned>(p.pa_amplitude);
+    Write_QM12_Reg(0x16A, low8(amplitude >> 8 & 0x0F));
+    Write_QM12_Reg(0x16B, low8(amplitude));
+    if (n.refosc == 1) { // TCXO
+        Write_QM12_Reg(0xF10, 4);
+        Write_QM12_Reg(0xF11, 0);
+    } else {
+        Write_QM12_Reg(0xF10, 3);
+        Write_QM12_Reg(0xF11, 7);
+        if (is_fastref()) Write_QM12_Reg(0xF10, 0x0D);
+    }
+    Write_QM12_Reg(0x1030, low8(static_cast<unsigned>(p.filt_tx)));
+    Write_QM12_Reg(0x2030, low8(static_cast<unsigned>(p.filt_rx)));
+    Write_QM12_Reg(0x1031, low8(static_cast<unsigned>(p.cpi_tx)));
+    Write_QM12_Reg(0x2031, low8(static_cast<unsigned>(p.cpi_rx)));
+    Write_QM12_Reg(0x183, compute_pllrngclk());
+}
+
+// The sync word right-aligned: its upper syncword_len bits moved down to bit 0. Lengths
+// outside 1 to 32 bits only come from a broken state file; they are held to that range of
+// shifts (no word for 0 or less, the whole word above 32) instead of shifting past it.
+uint32_t aligned_syncword(int syncword_len) {
+    const int shift = 32 - limit_int(syncword_len, 0, 32);
+    return static_cast<uint32_t>(static_cast<uint64_t>(state_get_syncword_as_uint()) >> shift);
+}
+
+void write_framing(const framing& f, int modulation) {
+    const unsigned mode = f.framingmode & 7u;
+    // The firmware makes the CRC where the chip cannot, so the chip's CRC is then off.
+    const unsigned crc = get_swcrclen() != 0 ? 0 : f.crcmode & 7u;
+    Write_QM12_Reg(0x012, low8(mode << 1 | crc << 4));
+    if (f.crcinit != 0xFFFFFFFF) write_reg_word(0x014, f.crcinit, 4);
+    Write_QM12_Reg(0x230, 0x0D);
+    Write_QM12_Reg(0x201, low8(static_cast<unsigned>(f.lenbits) << 4 | f.lenpos));
+    Write_QM12_Reg(0x202, f.lenoffs);
+    Write_QM12_Reg(0x203, f.pktmaxlen);
+
+    const uint32_t w = aligned_syncword(f.syncword_len);
+    Write_QM12_Reg(0x213, mirror_byte(low8(w >> 24)));
+    Write_QM12_Reg(0x212, mirror_byte(low8(w >> 16)));
+    Write_QM12_Reg(0x211, mirror_byte(low8(w >> 8)));
+    Write_QM12_Reg(0x210, mirror_byte(low8(w)));
+    const unsigned sync_bits = static_cast<unsigned>(f.syncword_len - 1);
+    if (f.framingmode != 2) { // HDLC has no sync word
+        Write_QM12_Reg(0x214, low8((f.sync_unenc ? 0x80u : 0u) | sync_bits));
+        Write_QM12_Reg(0x216, low8(sync_bits));
+    }
+
+    Write_QM12_Reg(0x218, mirror_byte(f.preamble_char));
+    Write_QM12_Reg(0x219, mirror_byte(f.preamble_char));
+    const unsigned preamble_bits = modulation == MOD_4FSK ? 16 : 11;
+    Write_QM12_Reg(0x21C, low8((f.preamble_unenc ? 0x80u : 0u) | (preamble_bits - 1)));
+    Write_QM12_Reg(0x21E, low8(preamble_bits - 1));
+    unsigned k = 42;
+    if (mode == 2) k = 23;
+    if (mode == 3) k = static_cast<unsigned>(f.syncword_len + 10);
+    Write_QM12_Reg(0x22A, to_log_35(k));
+
+    Write_QM12_Reg(0x200, low8((f.addrpos & 0x0Fu) | static_cast<unsigned>(f.crc_skip_first) << 6 |
+                               static_cast<unsigned>(f.msb_first) << 7));
+    Write_QM12_Reg(0x233, f.pktacceptflags);
+}
+
+// The IRQ pin (0x024) is left to the firmware.
+void write_pins(const pinconfig& n) {
+    Write_QM12_Reg(0x021, low8(static_cast<unsigned>(n.pinfuncsysclk)));
+    Write_QM12_Reg(0x022, low8(static_cast<unsigned>(n.pinfuncdclk)));
+    Write_QM12_Reg(0x023, low8(static_cast<unsigned>(n.pinfuncdata)));
+    Write_QM12_Reg(0x025, low8(static_cast<unsigned>(n.pinfuncantsel)));
+    Write_QM12_Reg(0x026, low8(static_cast<unsigned>(n.pinfuncpwramp)));
+    Write_QM12_Reg(0x332, low8(static_cast<unsigned>(n.dacconfig)));
+    write_reg_word(0x330, static_cast<unsigned>(n.dacvalue), 2);
+}
+
+void write_rx_timing() {
+    const double t = get_timeconv();
+    Write_QM12_Reg(0x220, to_log_35(round_count(36 * t)));
+    Write_QM12_Reg(0x221, to_log_35(round_count(20 * t)));
+    Write_QM12_Reg(0x06E, state_get_wakeupxoearly_B());
+    Write_QM12_Reg(0x223, state_get_tmgrxboost_B());
+    Write_QM12_Reg(0x224, state_get_tmgrxsettle_B());
+    Write_QM12_Reg(0x225, state_get_tmgrxoffsacq_B());
+    Write_QM12_Reg(0x226, state_get_tmgrxcoarseagc_B());
+    Write_QM12_Reg(0x3000, state_get_tmgrxagc_B(0));
+    Write_QM12_Reg(0x228, state_get_tmgrxrssi_B(0));
+    Write_QM12_Reg(0x3001, state_get_tmgrxpa1_B(0));
+    Write_QM12_Reg(0x22D, low8(static_cast<unsigned>(state_get_wor_rssiabsthr() + rssioffset)));
+    Write_QM12_Reg(0x22F, low8(static_cast<unsigned>(state_get_wor_rssirelthr())));
+    unsigned flags = static_cast<unsigned>(state_get_wor_trigger_on_energy(0)) << 2;
+    if (state_get_tmgrxagc_unit(0) != 0) flags |= 2;
+    if (state_get_tmgrxrssi_unit(0) != 0) flags |= 1;
+    Write_QM12_Reg(0x3002, low8(flags));
+}
+
+void write_fixed(const phyl& p, const pinconfig& n) {
+    const uint8_t offset_fix = dirty_offset_fix ? 0x0F : 0x00;
+    Write_QM12_Mask(0xF34, 0x08, 0x0F);
+    Write_QM12_Reg(0xF21, 0x68);
+    Write_QM12_Reg(0xF22, 0xFF);
+    Write_QM12_Reg(0xF26, 0x98);
+    Write_QM12_Reg(0xF44, 0x25);
+    Write_QM12_Reg(0xF1C, 0x07);
+    Write_QM12_Reg(0x2F00, offset_fix);
+    Write_QM12_Reg(0x1F00, offset_fix);
+    Write_QM12_Reg(0x1F18, 0x06);
+    Write_QM12_Reg(0x2F18, n.vcomode == 0 && p.rfdiv == 1 ? 0x02 : 0x06);
+    write_reg_word(0x106, 0, 3);
+    Write_QM12_Reg(0x117, 0xF4);
+}
+
+// The gain follows the shaping the transmitter really uses, so an expert override of 0x160
+// counts.
+double shaping_gain() {
+    switch (xprtpnl_get_regval(0x160) & 3) {
+    case 2:
+        return 0.437;
+    case 3:
+        return 0.781;
+    default:
+        return 0.7;
+    }
+}
+
+void write_deviation_gains() {
+    const int modulation = get_modulation();
+    const double h = modulation >= MOD_MSK && modulation <= MOD_4FSK ? get_modh() : 0.0;
+    const unsigned d = round_count(128 * h * shaping_gain());
+    Write_QM12_Reg(0x12C, 0);
+    Write_QM12_Reg(0x12D, 0);
+    write_reg_word(0x13C, d, 2);
+    write_reg_word(0x15C, d, 2);
+}
+
+void write_fec_and_baseband() {
+    if (get_phy_fec() != 0) {
+        const int modulation = get_modulation();
+        Write_QM12_Reg(0x018, modulation == 4 || modulation == MOD_PSK_SHAPED ? 0x33 : 0x13);
+    }
+    Write_QM12_Reg(0x188, compute_bbtune());
+}
+
+void copy_computed_to_expert() {
+    for (qm7310_reg& r : qm7310_regs)
+        if (r.usexpertvalue == 0) r.xpertvalue = r.value;
+}
+
+} // namespace
+
+void set_rxtx_registers() {
+    const phyl p = get_phyl();
+    const pinconfig n = get_pinconfig();
+    const framing f = get_framing();
+
+    InitRegisters(1);
+    write_reference_tx_rx(p);
+    write_synthesizer(p, n);
+    write_framing(f, p.modulation);
+    write_pins(n);
+    write_rx_timing();
+    write_fixed(p, n);
+    write_deviation_gains();
+    write_fec_and_baseband();
+    copy_computed_to_expert();
 }
