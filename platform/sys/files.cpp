@@ -115,7 +115,8 @@ Status write_text_file(const fs::path& p, std::string_view text) {
         return Status::failure("Cannot write " + p.string() + ": " +
                                file.errorString().toStdString());
     };
-    if (!file.open(QIODevice::WriteOnly)) return failed();
+    // Unbuffered: a buffered write that fails only at commit would still be committed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed();
     const auto size = static_cast<qint64>(text.size());
     if (file.write(text.data(), size) != size) return failed();
     if (!file.commit()) return failed();

@@ -1,16 +1,15 @@
 #include "platform/sys/files.h"
 #include "platform/sys/temp_file.h"
+#include "support/file_size_limit.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -158,27 +157,22 @@ TEST_F(FilesTest, FailedWriteIsReported) {
     EXPECT_NE(s.error.find("file.c/config.c"), std::string::npos) << s.error;
 }
 
-// Tests run as root, so permissions cannot make a write fail; a file size limit can, in
-// the middle of the write.
+// Tests run as root, so permissions cannot make a write fail; a file size limit can, for a
+// short text only when the file is committed, for a long one in the middle of the write.
 TEST_F(FilesTest, WriteFailingMidwayLeavesThePreviousFileWhole) {
     const std::string previous = "<previous/>\n";
-    dir_.put("qmwavelorestate.xml", previous);
-    rlimit old_limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-
-    const sys::Status s =
-        sys::write_text_file(dir_ / "qmwavelorestate.xml", std::string(100000, 'x'));
-
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
-    EXPECT_FALSE(s);
-    EXPECT_FALSE(s.error.empty());
-    EXPECT_EQ(dir_.text_of("qmwavelorestate.xml"), previous);
-    EXPECT_EQ(names_in(""), std::set<std::string>{"qmwavelorestate.xml"}) << "no temporary left";
+    for (const std::size_t size : {std::size_t{10}, std::size_t{100000}}) {
+        dir_.put("qmwavelorestate.xml", previous);
+        sys::Status s;
+        {
+            testsupport::FileSizeLimit limit;
+            s = sys::write_text_file(dir_ / "qmwavelorestate.xml", std::string(size, 'x'));
+        }
+        EXPECT_FALSE(s) << size;
+        EXPECT_FALSE(s.error.empty()) << size;
+        EXPECT_EQ(dir_.text_of("qmwavelorestate.xml"), previous) << size;
+        EXPECT_EQ(names_in(""), std::set<std::string>{"qmwavelorestate.xml"}) << "no temporary left";
+    }
 }
 
 class TempFileTest : public FilesTest {
