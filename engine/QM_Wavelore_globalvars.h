@@ -10,6 +10,10 @@ extern const int val_MAXFREQGAIND; // largest computed FREQGAIND other than 31
 inline constexpr int PTAB_SIZE = 26;
 extern const int ptab[PTAB_SIZE];
 
+// Added to the RSSI reference and the absolute RSSI threshold, and subtracted from the chip's
+// RSSI readings, so that the 8-bit values do not overflow (dB).
+inline constexpr int rssioffset = 64;
+
 // Factor on the receive bandwidth before the decimation and receiver computations.
 extern const double excess_bandwidth;
 

@@ -1,5 +1,6 @@
 #include "engine/set_registers.h"
 
+#include "engine/QM_Wavelore_globalvars.h"
 #include "engine/compute_defaults.h"
 #include "engine/compute_filter.h"
 #include "engine/compute_vco.h"
@@ -162,8 +163,6 @@ void InitRegisters(int keep) {
 
 namespace {
 
-// Offset of the chip's RSSI scale against dBm, so that weak levels fit a signed byte, dB.
-constexpr int rssioffset = 64;
 // Selects the value of the offset registers 0x1F00 and 0x2F00.
 constexpr int dirty_offset_fix = 1;
 

@@ -1,0 +1,43 @@
+#pragma once
+// The template firmware beside the test binaries, and the compilers that the firmware tests
+// run on it: the host C compiler and SDCC.
+#include "platform/sys/files.h"
+#include "platform/sys/find_executable.h"
+#include "platform/sys/process.h"
+#include "platform/sys/program_dir.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace firmwaretest {
+
+inline std::filesystem::path template_dir() {
+    return sys::program_dir() / "template_firmware_7310";
+}
+
+struct ToolRun {
+    bool ok = false;
+    std::string messages; // what the tool printed, or why it did not run
+};
+
+// Runs exe with args; its output goes to log.
+inline ToolRun run_program(const std::filesystem::path& exe, const std::vector<std::string>& args,
+                           const std::filesystem::path& log) {
+    const sys::RunResult r = sys::run_and_wait({exe, args, log});
+    std::string messages = sys::read_text_file(log).value_or("");
+    if (!r.ok())
+        messages += "\n" + exe.string() + " failed: exit " + std::to_string(r.exit_code) +
+                    (r.error.empty() ? "" : ", " + r.error);
+    return {r.ok(), messages};
+}
+
+// Runs the program found on PATH with args; its output goes to log.
+inline ToolRun run_tool(const std::string& program, const std::vector<std::string>& args,
+                        const std::filesystem::path& log) {
+    const std::filesystem::path exe = sys::find_executable(program);
+    if (exe.empty()) return {false, program + " is not on PATH (scripts/setup installs it)"};
+    return run_program(exe, args, log);
+}
+
+} // namespace firmwaretest
