@@ -6,7 +6,7 @@
 #include "engine/settings_pincfg.h"
 #include "engine/state.h"
 
-#include "panel_fixture.h"
+#include "support/panel_fixture.h"
 
 #include <gtest/gtest.h>
 

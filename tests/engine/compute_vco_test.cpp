@@ -5,7 +5,7 @@
 #include "engine/settings_pincfg.h"
 #include "engine/settings_timing.h"
 
-#include "panel_fixture.h"
+#include "support/panel_fixture.h"
 
 #include <gtest/gtest.h>
 

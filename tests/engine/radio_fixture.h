@@ -2,7 +2,7 @@
 // Panels loaded headless, the register table reloaded from the real description file, the
 // modulation ring offering every code, and a 16 MHz crystal with the automatic ADC divider.
 // The register table and the settings record are restored after each test.
-#include "engine/panel_fixture.h"
+#include "support/panel_fixture.h"
 #include "engine/qm7310_plain.h"
 #include "engine/set_registers.h"
 #include "engine/settings_phy.h"

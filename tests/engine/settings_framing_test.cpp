@@ -1,7 +1,7 @@
 #include "engine/settings_framing.h"
 
 #include "engine/state.h"
-#include "panel_fixture.h"
+#include "support/panel_fixture.h"
 
 #include <gtest/gtest.h>
 

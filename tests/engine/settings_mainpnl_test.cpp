@@ -1,6 +1,6 @@
 #include "engine/settings_mainpnl.h"
 
-#include "panel_fixture.h"
+#include "support/panel_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/panel_hooks.h"
 #include "engine/settings_pincfg.h"
 #include "engine/state.h"
-#include "panel_fixture.h"
+#include "support/panel_fixture.h"
 
 #include <gtest/gtest.h>
 

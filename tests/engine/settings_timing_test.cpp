@@ -2,7 +2,7 @@
 
 #include "engine/panel_hooks.h"
 #include "engine/state.h"
-#include "panel_fixture.h"
+#include "support/panel_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/qm7310_plain.h"
 #include "engine/settings_phy.h"
-#include "panel_fixture.h"
+#include "support/panel_fixture.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 

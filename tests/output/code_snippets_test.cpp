@@ -6,7 +6,7 @@
 #include "engine/settings_pincfg.h"
 #include "engine/state.h"
 
-#include "../engine/panel_fixture.h"
+#include "support/panel_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
