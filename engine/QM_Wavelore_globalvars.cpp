@@ -9,3 +9,6 @@ const int val_MAXFREQGAIND = 13;
 const double excess_bandwidth = 1.1;
 
 std::filesystem::path projectdir;
+
+const char version[] = "QM-WaveLore v2.6";
+const char versionmin[] = "c";

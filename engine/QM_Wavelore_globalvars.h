@@ -17,5 +17,9 @@ inline constexpr int rssioffset = 64;
 // Factor on the receive bandwidth before the decimation and receiver computations.
 extern const double excess_bandwidth;
 
+// The version written into the state file.
+extern const char version[];
+extern const char versionmin[];
+
 // The open project's folder; every project path is built from it.
 extern std::filesystem::path projectdir;

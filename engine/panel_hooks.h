@@ -4,8 +4,10 @@
 // (install_panel_hooks in ui/). An empty entry does nothing.
 
 struct PanelHooks {
-    // run state
+    // run state and extended mode
     void (*set_wlstate)(int s) = nullptr;
+    int (*is_internalversion)() = nullptr; // 1 while the extended mode is on
+    void (*set_internalversion)() = nullptr;
     // per-panel refreshes
     void (*mode_housekeeping_gui)() = nullptr;
     void (*hwcfg_housekeeping_gui)() = nullptr;
@@ -28,6 +30,9 @@ struct PanelHooks {
     // VCO calibration panel
     void (*gui_restrict_vcocal_panel)() = nullptr;
     void (*check_vcocal)() = nullptr;
+    // expert panel
+    void (*init_xpert_table)() = nullptr;
+    void (*update_expertled)() = nullptr;
 };
 
 extern PanelHooks panel_hooks;

@@ -1,8 +1,24 @@
 #pragma once
-// Generated firmware configuration files.
+// Generated firmware configuration files and the project's state file.
+#include "platform/sys/status.h"
+
+#include <filesystem>
 #include <string>
 
 // Appends one assignment line "\t<name> = 0x<byte>;" per register of set 0, 1 or 2 that
 // the firmware writes (overridden, or written by the computation), in ascending address.
 // Any other set appends nothing.
 void print_registers(std::string& out, int set);
+
+// The state file of a project, in the project folder.
+inline constexpr char STATE_FILE_NAME[] = "qmwavelorestate.xml";
+
+// Writes the state file of projectdir from the settings as they stand, replacing the old
+// file only once the new one is complete. A failure comes back with its reason.
+sys::Status write_xml();
+
+// Restores a project from a state file: reloads the register table, applies the file's
+// values (defaults for some missing keys), then runs the rules and panel refreshes.
+// 0 when the file was applied; 1 when it cannot be loaded ("Error" popup, only the register
+// table reloaded).
+int read_xml(const std::filesystem::path& path);

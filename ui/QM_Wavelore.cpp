@@ -10,12 +10,14 @@
 #include "ui/resource/panel_handles.h"
 
 const char PanelTitle[] = "QM-WaveLore v2.6c";
-const char version[] = "QM-WaveLore v2.6";
-const char versionmin[] = "c";
 
 namespace {
 
-void install_panel_hooks() { panel_hooks.set_wlstate = set_wlstate; }
+void install_panel_hooks() {
+    panel_hooks.set_wlstate = set_wlstate;
+    panel_hooks.is_internalversion = is_internalversion;
+    panel_hooks.set_internalversion = set_internalversion;
+}
 
 } // namespace
 

@@ -3,9 +3,6 @@
 
 // Main-panel title while no project is open.
 extern const char PanelTitle[];
-// The version written into the state file.
-extern const char version[];
-extern const char versionmin[];
 
 // Installs the resource, the callbacks and the panel hooks, loads the panels, shows the
 // first screen and runs the event loop. Returns 0 after Quit, -1 when start-up fails.

@@ -1,0 +1,443 @@
+#include "output/fileio.h"
+
+#include "engine/QM_Wavelore_globalvars.h"
+#include "engine/compute_current.h"
+#include "engine/compute_defaults.h"
+#include "engine/panel_hooks.h"
+#include "engine/qm7310_plain.h"
+#include "engine/set_registers.h"
+#include "engine/settings_framing.h"
+#include "engine/settings_mainpnl.h"
+#include "engine/settings_phy.h"
+#include "engine/settings_pincfg.h"
+#include "engine/settings_timing.h"
+#include "engine/state.h"
+#include "engine/state_rules.h"
+#include "platform/sys/files.h"
+#include "platform/ui/userint.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <locale.h>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The read forms of the state file. Numbers out of range saturate at the limits of their
+// type, so neither a range test nor a low byte taken afterwards sees a wrapped value.
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void skip_space(std::string_view& s) {
+    while (!s.empty() && is_space(s.front()))
+        s.remove_prefix(1);
+}
+
+// Hexadecimal digits from the start of s, at most max_digits of them (0: no limit).
+std::optional<uint32_t> hex_digits(std::string_view s, std::size_t max_digits) {
+    uint64_t v = 0;
+    std::size_t n = 0;
+    for (; n < s.size() && (max_digits == 0 || n < max_digits) && hex_digit(s[n]) >= 0; ++n)
+        v = std::min<uint64_t>(v * 16 + static_cast<unsigned>(hex_digit(s[n])), UINT32_MAX);
+    if (n == 0) return std::nullopt;
+    return static_cast<uint32_t>(v);
+}
+
+// "0x%X", and "0x%02X" / "0x%08X" with width 2 / 8: the text starts with 0x, then at least
+// one hexadecimal digit.
+std::optional<uint32_t> scan_0x(std::string_view s, std::size_t width = 0) {
+    if (s.size() < 2 || s[0] != '0' || s[1] != 'x') return std::nullopt;
+    return hex_digits(s.substr(2), width);
+}
+
+// "%x": white space, an optional 0x or 0X, hexadecimal digits.
+std::optional<uint32_t> scan_hex(std::string_view s) {
+    skip_space(s);
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && hex_digit(s[2]) >= 0)
+        s.remove_prefix(2);
+    return hex_digits(s, 0);
+}
+
+// Optional sign and decimal digits after white space; the magnitude saturates at limit.
+std::optional<std::pair<bool, uint64_t>> scan_decimal(std::string_view s, uint64_t limit) {
+    skip_space(s);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    uint64_t v = 0;
+    std::size_t n = 0;
+    for (; n < s.size() && s[n] >= '0' && s[n] <= '9'; ++n)
+        v = std::min<uint64_t>(v * 10 + static_cast<unsigned>(s[n] - '0'), limit);
+    if (n == 0) return std::nullopt;
+    return std::pair{negative, v};
+}
+
+// "%d"
+std::optional<int> scan_int(std::string_view s) {
+    constexpr uint64_t magnitude_max = uint64_t{INT_MAX} + 1;
+    const auto d = scan_decimal(s, magnitude_max);
+    if (!d) return std::nullopt;
+    const auto [negative, v] = *d;
+    if (negative) return static_cast<int>(-static_cast<int64_t>(v));
+    return static_cast<int>(std::min<uint64_t>(v, INT_MAX));
+}
+
+// "%u": a minus sign negates modulo 2^32, as the C library does.
+std::optional<unsigned> scan_unsigned(std::string_view s) {
+    const auto d = scan_decimal(s, UINT32_MAX);
+    if (!d) return std::nullopt;
+    const auto [negative, v] = *d;
+    const auto u = static_cast<uint32_t>(v);
+    return negative ? 0u - u : u;
+}
+
+// "%lf" from the front of s (which ends in a terminator, as the texts of the document do),
+// advancing s past the number. Infinite and NaN values are not taken: no setting can use
+// them.
+std::optional<double> scan_double_at(const char*& s) {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    char* end = nullptr;
+    const double v = strtod_l(s, &end, c_locale);
+    if (end == s || !std::isfinite(v)) return std::nullopt;
+    s = end;
+    return v;
+}
+
+std::optional<double> scan_double(const char* s) {
+    return scan_double_at(s);
+}
+
+// A key of a section: the text of the first child element with the tag. A missing section
+// (a null node) gives no key.
+std::optional<std::string_view> key_text(pugi::xml_node section, const char* tag) {
+    const pugi::xml_node key = section.child(tag);
+    if (!key) return std::nullopt;
+    return std::string_view(key.child_value());
+}
+
+std::optional<int> read_d(pugi::xml_node s, const char* tag) {
+    const auto t = key_text(s, tag);
+    return t ? scan_int(*t) : std::nullopt;
+}
+
+std::optional<unsigned> read_u(pugi::xml_node s, const char* tag) {
+    const auto t = key_text(s, tag);
+    return t ? scan_unsigned(*t) : std::nullopt;
+}
+
+std::optional<double> read_lf(pugi::xml_node s, const char* tag) {
+    const pugi::xml_node key = s.child(tag);
+    return key ? scan_double(key.child_value()) : std::nullopt;
+}
+
+// "0x%02X" with width 2, "0x%08X" with width 8, "0x%X" with no width.
+std::optional<uint32_t> read_0x(pugi::xml_node s, const char* tag, std::size_t width = 0) {
+    const auto t = key_text(s, tag);
+    return t ? scan_0x(*t, width) : std::nullopt;
+}
+
+std::optional<uint8_t> read_0x_byte(pugi::xml_node s, const char* tag, std::size_t width = 0) {
+    const auto v = read_0x(s, tag, width);
+    if (!v) return std::nullopt;
+    return static_cast<uint8_t>(*v);
+}
+
+// Several "%lf" numbers separated by white space; given only when all of them parse.
+bool read_doubles(pugi::xml_node s, const char* tag, double* out, int count) {
+    const pugi::xml_node key = s.child(tag);
+    if (!key) return false;
+    const char* p = key.child_value();
+    double v[3];
+    for (int i = 0; i < count; ++i) {
+        const auto d = scan_double_at(p);
+        if (!d) return false;
+        v[i] = *d;
+    }
+    std::copy(v, v + count, out);
+    return true;
+}
+
+// The payload text: its first token, cut into three-character pieces of two hexadecimal
+// digits and a separator; a trailing piece shorter than a pair is dropped. Only the bytes
+// that the record can hold are decoded.
+std::vector<uint8_t> payload_bytes(std::string_view text) {
+    skip_space(text);
+    std::size_t len = 0;
+    while (len < text.size() && !is_space(text[len]))
+        ++len;
+    const std::size_t n = std::min<std::size_t>((len + 1) / 3, STATE_PAYLOAD_MAX);
+    std::vector<uint8_t> bytes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        // A pair that starts with no hexadecimal digit counts as 0.
+        bytes[i] = static_cast<uint8_t>(hex_digits(text.substr(3 * i, 2), 2).value_or(0));
+    }
+    return bytes;
+}
+
+// The next element of the subtree of top in document order, without recursion.
+pugi::xml_node next_in_subtree(pugi::xml_node top, pugi::xml_node n) {
+    if (n.first_child()) return n.first_child();
+    for (; n && n != top; n = n.parent())
+        if (n.next_sibling()) return n.next_sibling();
+    return {};
+}
+
+void check_version(pugi::xml_node root) {
+    const pugi::xml_node v = root.child("WAVELOREVERSION");
+    const pugi::xml_attribute major = v.attribute("wlversion");
+    const pugi::xml_attribute minor = v.attribute("wlversionmin");
+    const auto same = [](pugi::xml_attribute a, const char* want) {
+        return a && std::strcmp(a.value(), want) == 0;
+    };
+    if (!same(major, version) || !same(minor, versionmin))
+        MessagePopup("Warning", "Project was created by a different version of QM-WaveLore\n"
+                                "Compatibility is not guaranteed.");
+}
+
+void read_register(pugi::xml_node e) {
+    const auto attr = [&](const char* name) { return scan_hex(e.attribute(name).value()); };
+    const auto addr = attr("addr");
+    if (!addr || *addr >= static_cast<uint32_t>(QM7310_NUM_REGS)) return;
+    qm7310_reg& r = qm7310_regs[*addr];
+    if (const auto v = attr("value")) r.value = static_cast<uint8_t>(*v);
+    if (const auto v = attr("xpertvalue")) r.xpertvalue = static_cast<uint8_t>(*v);
+    if (const auto v = attr("mask")) r.mask = static_cast<uint8_t>(*v);
+    if (const auto v = attr("usexpertvalue")) r.usexpertvalue = static_cast<uint8_t>(*v);
+}
+
+void read_registers(pugi::xml_node root) {
+    const pugi::xml_node regs = root.child("REGISTERS");
+    for (pugi::xml_node n = regs.first_child(); n; n = next_in_subtree(regs, n))
+        if (n.type() == pugi::node_element && std::strcmp(n.name(), "REGISTER") == 0)
+            read_register(n);
+    call_hook(panel_hooks.init_xpert_table);
+    call_hook(panel_hooks.update_expertled);
+}
+
+void read_mode(pugi::xml_node s) {
+    if (const auto v = read_d(s, "txmode")) state_set_txmode(*v);
+    if (const auto v = read_d(s, "rxmode")) state_set_rxmode(*v);
+    if (const auto v = read_lf(s, "packetgap")) state_set_packetper(*v * 0.001);
+    if (const auto v = read_d(s, "worper")) state_set_worper(*v);
+    state_set_ack(read_d(s, "ack").value_or(0));
+    state_set_ack_nr_retx(read_d(s, "ack_nr_retx").value_or(0));
+}
+
+void read_rxstartup(pugi::xml_node s) {
+    if (const auto v = read_0x_byte(s, "RSSIABSTHR", 2))
+        state_set_wor_rssiabsthr(static_cast<int8_t>(*v));
+    if (const auto v = read_0x_byte(s, "BGNDRSSITHR", 2))
+        state_set_wor_rssirelthr(static_cast<int8_t>(*v));
+    if (const auto v = read_d(s, "compute_bgndrssi")) state_set_wor_trigger_on_energy(*v);
+}
+
+void read_kitconfig(pugi::xml_node s) {
+    set_hwcfg_kittype(0);
+    set_hwcfg_use_lcd(1);
+    set_hwcfg_use_dbglink(1);
+    set_hwcfg_use_com0(0);
+    set_hwcfg_dbgmsg(0);
+    set_hwcfg_mcusleep(1);
+    if (const auto v = read_d(s, "kittype_0")) set_hwcfg_kittype(*v);
+    if (const auto v = read_d(s, "use_lcd_0")) set_hwcfg_use_lcd(*v);
+    if (const auto v = read_d(s, "use_dbglink_0")) set_hwcfg_use_dbglink(*v);
+    if (const auto v = read_d(s, "use_com0_0")) set_hwcfg_use_com0(*v);
+    if (const auto v = read_d(s, "dbgmsg_0")) set_hwcfg_dbgmsg(*v);
+    if (const auto v = read_d(s, "mcusleep_0")) set_hwcfg_mcusleep(*v);
+}
+
+void read_pinconfig(pugi::xml_node s) {
+    pinconfig c = get_pinconfig();
+    const auto take = [&](const char* tag, int& field, std::size_t width) {
+        if (const auto v = read_0x(s, tag, width)) field = static_cast<int>(*v);
+    };
+    take("refosc", c.refosc, 2);
+    take("vcocal", c.vcocal, 2);
+    take("pa", c.pa, 2);
+    take("lf", c.lf, 2);
+    take("vcomode", c.vcomode, 2);
+    take("pinfuncantsel", c.pinfuncantsel, 2);
+    take("pinfuncpwramp", c.pinfuncpwramp, 2);
+    take("pinfuncirq", c.pinfuncirq, 2);
+    take("pinfuncsysclk", c.pinfuncsysclk, 2);
+    take("pinfuncdclk", c.pinfuncdclk, 2);
+    take("pinfuncdata", c.pinfuncdata, 2);
+    take("dacconfig", c.dacconfig, 0);
+    take("dacvalue", c.dacvalue, 0);
+    set_pinconfig(c.refosc, c.vcocal, c.pa, c.lf, c.vcomode, c.pinfuncantsel, c.pinfuncpwramp,
+                  c.pinfuncirq, c.pinfuncsysclk, c.pinfuncdclk, c.pinfuncdata, c.dacconfig,
+                  c.dacvalue);
+}
+
+void read_phy(pugi::xml_node s) {
+    phyl p = get_phyl();
+    const auto take_lf = [&](const char* tag, double& field) {
+        if (const auto v = read_lf(s, tag)) field = *v;
+    };
+    const auto take_0x = [&](const char* tag, int& field, std::size_t width) {
+        if (const auto v = read_0x(s, tag, width)) field = static_cast<int>(*v);
+    };
+    take_lf("fcarrier", p.fcarrier);
+    if (const auto v = read_d(s, "rfdiv")) p.rfdiv = *v;
+    take_0x("manual_vcoi", p.manual_vcoi, 2);
+    take_0x("vcoi", p.vcoi, 2);
+    take_0x("cpi_tx", p.cpi_tx, 2);
+    take_0x("cpi_rx", p.cpi_rx, 2);
+    take_0x("filt_tx", p.filt_tx, 2);
+    take_0x("filt_rx", p.filt_rx, 2);
+    take_lf("afsk_mark", p.afsk_mark);
+    take_lf("afsk_space", p.afsk_space);
+    take_lf("fxtal", p.fxtal);
+    if (const auto v = read_lf(s, "maxafc_outer")) state_set_maxafc_outer(*v);
+    take_lf("br", p.br);
+    take_lf("chbw", p.chbw);
+    take_0x("modulation", p.modulation, 0);
+    take_lf("modh", p.modh);
+    take_lf("halfdev", p.halfdev);
+    take_lf("txpwr", p.txpwr);
+    take_lf("bw", p.bw);
+    if (const auto v = read_0x_byte(s, "encoding", 2)) p.encoding = *v;
+    if (const auto v = read_0x_byte(s, "xtalcap")) p.xtalcap = *v;
+    set_adcclkdiv(read_0x(s, "adcclkdiv").value_or(3));
+    p.nrchannels = read_d(s, "nrchannels").value_or(1);
+    const auto acq = read_d(s, "acq_channelstate");
+    p.acq_channelstate = acq.value_or(0) != 0;
+    if (!acq)
+        p.channelstate_per = 0;
+    else if (const auto v = read_d(s, "channelstate_per"))
+        p.channelstate_per = *v;
+    p.fec = read_d(s, "fec").value_or(0) != 0;
+    p.chanbusythr = read_d(s, "chanbusythr").value_or(-90);
+    p.lbt_retries = static_cast<uint8_t>(read_d(s, "lbt_retries").value_or(0));
+    p.lbt_forcetx = read_d(s, "lbt_forcetx").value_or(0);
+    state_set_manualfif(read_d(s, "manualfif").value_or(0));
+    state_set_fif(read_lf(s, "fif").value_or(0.0));
+    set_phyl(p);
+}
+
+void read_framing(pugi::xml_node s) {
+    if (const auto v = read_d(s, "preamble_len")) state_set_preamble_len(*v);
+    if (const auto v = read_0x_byte(s, "preamble_char", 2)) state_set_preamble_char(*v);
+    if (const auto v = read_d(s, "preamble_unenc")) state_set_preamble_unenc(*v);
+    if (const auto v = read_d(s, "preamble_appendbits")) state_set_preamble_appendbits(*v);
+    if (const auto v = read_0x_byte(s, "preamble_appendpattern", 2))
+        state_set_preamble_appendpattern(*v);
+    if (const auto v = read_d(s, "wakeup_preamble_len")) {
+        state_set_wakeup_preamble_len_ms(*v);
+    } else {
+        set_framing_default_wakeup_preamble_len_ms();
+        if (state_get_rxmode() == 1) adjust_prealen();
+    }
+    if (const auto v = read_d(s, "sync_unenc")) state_set_sync_unenc(*v);
+    if (const auto v = read_0x_byte(s, "framing_mode", 2)) state_set_framingmode(*v);
+    if (const auto v = read_d(s, "syncword_len")) state_set_syncword_len(*v);
+    if (const auto v = read_0x(s, "syncword", 8)) state_set_syncword_as_uint(*v);
+    if (const auto v = read_d(s, "len_byte_enabled")) state_set_len_byte_enabled(*v);
+    if (const auto v = read_0x_byte(s, "lenpos", 2)) state_set_lenpos(*v);
+    if (const auto v = read_0x_byte(s, "lenbits", 2)) state_set_lenbits(*v);
+    if (const auto v = read_0x_byte(s, "lenoffs", 2)) state_set_lenoffs(*v);
+    if (const auto v = read_0x_byte(s, "pktmaxlen", 2)) state_set_pktmaxlen(*v);
+    if (const auto v = read_0x_byte(s, "addrlen", 2)) {
+        state_set_addrlen(*v);
+        state_set_address_enabled(*v > 0 ? 1 : 0);
+    }
+    if (const auto v = read_0x_byte(s, "addrpos", 2)) state_set_addrpos(*v);
+    if (const auto v = read_0x(s, "master_addr")) state_set_master_addr(*v);
+    if (const auto v = read_0x(s, "slave_addr")) state_set_slave_addr(*v);
+    if (const auto v = read_0x(s, "addr_mask")) state_set_addr_mask(*v);
+    state_set_sfdcallback(read_d(s, "sfdcallback").value_or(0));
+    if (const auto v = read_d(s, "msb_first")) state_set_msb_first(*v);
+    if (const auto v = read_d(s, "crc_skip_first")) state_set_crc_skip_first(*v);
+    if (const auto v = read_0x_byte(s, "crcmode")) state_set_crcmode(*v);
+    if (const auto v = read_0x(s, "crcinit")) state_set_crcinit(*v);
+    if (const auto v = read_0x_byte(s, "pktacceptflags")) state_set_pktacceptflags(*v);
+    if (const auto v = read_d(s, "insert_counter")) state_set_insert_counter(*v);
+    if (const auto v = read_d(s, "counter_pos")) state_set_counter_pos(static_cast<uint8_t>(*v));
+    state_set_maclen(static_cast<uint8_t>(read_d(s, "maclen").value_or(3)));
+    state_set_use_ackcounter(read_d(s, "use_ackcounter").value_or(0));
+    state_set_ackcounterpos(static_cast<uint8_t>(read_d(s, "ackcounterpos").value_or(0)));
+    state_set_senderaddrpos(static_cast<uint8_t>(read_d(s, "senderaddrpos").value_or(0)));
+    state_set_tx_senderaddr(static_cast<uint8_t>(read_d(s, "tx_senderaddr").value_or(0)));
+    if (const auto t = key_text(s, "pktdata")) {
+        const std::vector<uint8_t> bytes = payload_bytes(*t);
+        state_set_payload_and_len(bytes.data(), static_cast<unsigned>(bytes.size()));
+    }
+}
+
+void read_synctiming(pugi::xml_node s) {
+    if (const auto v = read_lf(s, "LPOSCFREQUENCY")) set_lpxoscfrequency(*v);
+    if (const auto v = read_lf(s, "LPOSCPPM")) set_lposc_ppm(*v);
+    if (const auto v = read_lf(s, "POWERUPDELAY")) set_powerupdelay(*v);
+    if (const auto v = read_lf(s, "RESYNCTIMEOUTPU")) set_resync_timeout_after_powerup(*v);
+    if (const auto v = read_d(s, "RESYNCNLOST")) set_resync_after_N_lost_packets(*v);
+    if (const auto v = read_d(s, "RESYNCTIMEOUT")) set_resync_timeout(*v);
+    if (const auto v = read_lf(s, "RESYNCPAUSE")) set_resync_pause(*v);
+    if (const auto v = read_lf(s, "RADIOXTALPRESTART")) set_radio_xtal_prestart(*v);
+    if (const auto v = read_lf(s, "RXMARGIN")) set_rx_margin(*v);
+    if (const auto v = read_lf(s, "RXMARGINRESYNC")) set_rx_margin_after_resync(*v);
+}
+
+void read_vcocal(pugi::xml_node s) {
+    vcocalib c = get_vcocalib();
+    if (const auto v = read_lf(s, "MINFREQ")) c.minfreq = *v;
+    if (const auto v = read_lf(s, "MAXFREQ")) c.maxfreq = *v;
+    read_doubles(s, "RANGEBORDERPOLY", c.rangeborderpoly, 3);
+    for (int i = 0; i < 16; ++i) {
+        const std::string tag = "VCOIPOLY" + std::to_string(i);
+        read_doubles(s, tag.c_str(), c.vcoipoly[i], 2);
+    }
+    set_vcocalib(c);
+}
+
+} // namespace
+
+int read_xml(const std::filesystem::path& path) {
+    InitRegisters(0);
+    // Read first: a folder or a device is refused here instead of being sized by the parser.
+    std::optional<std::string> text = sys::read_text_file(path);
+    pugi::xml_document doc;
+    if (!text || !doc.load_buffer_inplace(text->data(), text->size())) {
+        MessagePopup("Error", "Could not read configuration file");
+        return 1;
+    }
+    const pugi::xml_node root = doc.document_element();
+    check_version(root);
+    if (const auto v = read_d(root, "iv"); v && *v != 0) call_hook(panel_hooks.set_internalversion);
+    if (const auto v = read_u(root, "compiler")) state_set_compiler(static_cast<int>(*v));
+    read_registers(root);
+    read_mode(root.child("MODE"));
+    read_rxstartup(root.child("RXSTARTUP"));
+    read_kitconfig(root.child("KITCONFIG"));
+    read_pinconfig(root.child("PINCONFIG"));
+    read_phy(root.child("PHY"));
+    read_framing(root.child("FRAMING"));
+    read_synctiming(root.child("SYNCTIMING"));
+    read_vcocal(root.child("VCOCAL"));
+    doc.reset();
+    housekeeping_state();
+    housekeeping_gui();
+    call_hook(panel_hooks.update_irx);
+    update_itx();
+    return 0;
+}

@@ -1,0 +1,847 @@
+#include "output/fileio.h"
+
+#include "engine/QM_Wavelore_globalvars.h"
+#include "engine/compute_defaults.h"
+#include "support/panel_fixture.h"
+#include "engine/panel_hooks.h"
+#include "engine/qm7310_plain.h"
+#include "engine/set_registers.h"
+#include "engine/settings_framing.h"
+#include "engine/settings_mainpnl.h"
+#include "engine/settings_phy.h"
+#include "engine/settings_pincfg.h"
+#include "engine/settings_timing.h"
+#include "engine/state.h"
+#include "engine/state_rules.h"
+#include "platform/sys/files.h"
+#include "platform/sys/program_dir.h"
+#include "platform/ui/headless_frontend.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kVersion = version;
+const std::string kVersionMin = versionmin;
+const char* const kVersionWarning =
+    "Project was created by a different version of QM-WaveLore\nCompatibility is not guaranteed.";
+
+// Stand-ins for the ui's extended-mode flag and expert panel.
+int extended_mode;
+int xpert_table_builds;
+
+// The tool as a fresh start leaves it: panels loaded, settings record, stored calibration
+// and register table as at program start; everything is put back after each test.
+class StateFileTest : public testsupport::PanelFixture {
+  protected:
+    void SetUp() override {
+        PanelFixture::SetUp();
+        saved_state_ = state;
+        saved_cal_ = vcocalib_stored;
+        saved_hooks_ = panel_hooks;
+        saved_dir_ = projectdir;
+        fresh_settings();
+        panel_hooks.is_internalversion = [] { return extended_mode; };
+        panel_hooks.set_internalversion = [] { extended_mode = 1; };
+        panel_hooks.init_xpert_table = [] { ++xpert_table_builds; };
+        projectdir = dir_.path();
+    }
+    void TearDown() override {
+        EXPECT_NO_THROW(front_.check_script_done());
+        projectdir = saved_dir_;
+        panel_hooks = saved_hooks_;
+        vcocalib_stored = saved_cal_;
+        state = saved_state_;
+        PanelFixture::TearDown();
+    }
+
+    static void fresh_settings() {
+        state = StateRecord{};
+        state.framing_part.framingmode = 3;
+        vcocalib_stored = vcocalib{};
+        vcocalib_stored.minfreq = 1.0;
+        extended_mode = 0;
+        xpert_table_builds = 0;
+        InitRegisters(0);
+    }
+    // A restart of the tool between saving and opening.
+    static void restart_tool() {
+        testsupport::unload_all_panels();
+        ASSERT_TRUE(testsupport::load_all_panels());
+        fresh_settings();
+    }
+
+    std::string save() {
+        const sys::Status s = write_xml();
+        EXPECT_TRUE(s.ok) << s.error;
+        return dir_.text_of(STATE_FILE_NAME).value_or("");
+    }
+    int open_text(const std::string& xml) {
+        dir_.put("open/qmwavelorestate.xml", xml);
+        return read_xml(dir_ / "open/qmwavelorestate.xml");
+    }
+    // A state file of this version with the given elements after the version element.
+    static std::string file_with(const std::string& body) {
+        return std::string("<?xml version=\"1.0\"?>\n<QMWaveLoreState><WAVELOREVERSION "
+                           "wlversion=\"") +
+               kVersion + "\" wlversionmin=\"" + kVersionMin + "\" />" + body +
+               "</QMWaveLoreState>\n";
+    }
+
+    testsupport::TempDir dir_{"qmw_state_file_"};
+    ui::HeadlessFrontEnd front_;
+
+  private:
+    StateRecord saved_state_;
+    vcocalib saved_cal_;
+    PanelHooks saved_hooks_;
+    std::filesystem::path saved_dir_;
+};
+
+// The text of section/key in a state file text; "<missing>" when there is none.
+std::string key_in(const std::string& file, const char* section, const char* key) {
+    pugi::xml_document doc;
+    if (!doc.load_string(file.c_str())) return "<not xml>";
+    const pugi::xml_node k = doc.document_element().child(section).child(key);
+    return k ? k.child_value() : "<missing>";
+}
+
+// A state file text without its register section, which every read reloads and the rules'
+// receiver front-end entries rewrite.
+std::string without_registers(const std::string& file) {
+    const std::size_t from = file.find("<REGISTERS");
+    const std::size_t to = file.find("<MODE>", from);
+    if (from == std::string::npos || to == std::string::npos) return file;
+    return file.substr(0, from) + file.substr(to);
+}
+
+void set_payload(const std::vector<uint8_t>& bytes) {
+    state_set_payload_and_len(bytes.data(), static_cast<unsigned>(bytes.size()));
+}
+
+std::vector<uint8_t> payload() {
+    return {state_get_payload(), state_get_payload() + state_get_payloadlen()};
+}
+
+std::vector<uint8_t> counting_bytes(unsigned n) {
+    std::vector<uint8_t> b(n);
+    for (unsigned i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>(i * 7 + 1);
+    return b;
+}
+
+// A project that differs from the defaults everywhere, with the Part's sample values.
+void configure_project() {
+    extended_mode = 1;
+    state_set_compiler(1);
+    // 0x011: override without a computed value; 0x010 changed but neither written nor
+    // overridden, so not stored.
+    qm7310_regs[0x011].value = 0x05;
+    qm7310_regs[0x011].xpertvalue = 0x0F;
+    qm7310_regs[0x011].usexpertvalue = 1;
+    qm7310_regs[0x010].value = 0x77;
+    Write_QM12_Reg(0x1030, 0x12);
+    Write_QM12_Mask(0x3006, 0x0C, 0x0F);
+
+    state_set_txmode(2);
+    state_set_rxmode(1);
+    state_set_packetper(0.5);
+    state_set_worper(100);
+    state_set_ack(1);
+    state_set_ack_nr_retx(3);
+    state_set_wor_rssiabsthr(-80);
+    state_set_wor_rssirelthr(10);
+    state_set_wor_trigger_on_energy(1);
+
+    set_hwcfg_kittype(0);
+    set_hwcfg_use_lcd(0);
+    set_hwcfg_use_dbglink(1);
+    set_hwcfg_use_com0(1);
+    set_hwcfg_dbgmsg(1);
+    set_hwcfg_mcusleep(0);
+
+    set_pinconfig(0, 1, 2, 1, 1, 0x02, 0x01, 0xC3, 0x81, 0x44, 0x81, 0x40, 0x1234);
+
+    phyl p = get_phyl();
+    p.fcarrier = 433920000.0;
+    p.rfdiv = 1;
+    p.manual_vcoi = 1;
+    p.vcoi = 0x20;
+    p.cpi_tx = 0x0A;
+    p.cpi_rx = 0x0B;
+    p.filt_tx = 3;
+    p.filt_rx = 4;
+    p.afsk_mark = 1300.0;
+    p.afsk_space = 2100.0;
+    p.fxtal = 16000000.0;
+    p.br = 2400.0;
+    p.chbw = 50000.0;
+    p.modulation = MOD_FSK;
+    p.modh = 2.0 / 3.0;
+    p.halfdev = 800.0;
+    p.txpwr = -3.5;
+    p.bw = 12500.0;
+    p.encoding = ENC_MANCH | ENC_DIFF;
+    p.xtalcap = 0x0C;
+    p.nrchannels = 4;
+    p.acq_channelstate = 1;
+    p.channelstate_per = 250;
+    p.fec = 0;
+    p.chanbusythr = -85;
+    p.lbt_retries = 5;
+    p.lbt_forcetx = 1;
+    set_phyl(p);
+    state_set_maxafc_outer(1234.5);
+    set_adcclkdiv(1);
+    state_set_manualfif(1);
+    state_set_fif(123456.789);
+
+    state_set_preamble_len(48);
+    state_set_preamble_char(0x55);
+    state_set_preamble_unenc(0);
+    state_set_preamble_appendbits(4);
+    state_set_preamble_appendpattern(0xC0);
+    state_set_wakeup_preamble_len_ms(120);
+    state_set_sync_unenc(1);
+    state_set_framingmode(3);
+    state_set_syncword_len(24);
+    state_set_syncword_as_uint(0x930B51DE);
+    state_set_len_byte_enabled(1);
+    state_set_lenpos(1);
+    state_set_lenbits(7);
+    state_set_lenoffs(2);
+    state_set_pktmaxlen(0x40);
+    state_set_addrlen(2);
+    state_set_address_enabled(1);
+    state_set_addrpos(2);
+    state_set_master_addr(0x12);
+    state_set_slave_addr(0xABCDEF01);
+    state_set_addr_mask(0xFFFF);
+    state_set_sfdcallback(1);
+    state_set_msb_first(1);
+    state_set_crc_skip_first(1);
+    state_set_crcmode(1);
+    state_set_crcinit(0x1D0F);
+    state_set_pktacceptflags(0x14);
+    state_set_insert_counter(1);
+    state_set_counter_pos(2);
+    state_set_maclen(4);
+    state_set_use_ackcounter(1);
+    state_set_ackcounterpos(5);
+    state_set_senderaddrpos(6);
+    state_set_tx_senderaddr(1);
+    set_payload({0x01, 0xAB});
+
+    set_lpxoscfrequency(32000.0);
+    set_lposc_ppm(50.0);
+    set_powerupdelay(2.5);
+    set_resync_timeout_after_powerup(90.0);
+    set_resync_after_N_lost_packets(7);
+    set_resync_timeout(4);
+    set_resync_pause(300.0);
+    set_radio_xtal_prestart(0.002);
+    set_rx_margin(0.0004);
+    set_rx_margin_after_resync(0.0015);
+
+    vcocalib c{};
+    c.minfreq = 850000000.0;
+    c.maxfreq = 912345678.9;
+    c.rangeborderpoly[0] = 840000000.0;
+    c.rangeborderpoly[1] = 15000000.0;
+    c.rangeborderpoly[2] = -12345.678;
+    for (int i = 0; i < 16; ++i) {
+        c.vcoipoly[i][0] = 1.5 * i;
+        c.vcoipoly[i][1] = 1e-7 * (i + 1);
+    }
+    set_vcocalib(c);
+}
+
+const char* const kConfiguredFile = R"(<?xml version="1.0"?>
+<QMWaveLoreState>
+	<WAVELOREVERSION wlversion="QM-WaveLore v2.6" wlversionmin="c" />
+	<iv>1</iv>
+	<compiler>1</compiler>
+	<REGISTERS>
+		<REGISTER name="QM7310_ENCODING" addr="0x011" value="0x05" xpertvalue="0x0F" mask="0x00" usexpertvalue="0x01" />
+		<REGISTER name="QM7310_PLLLOOP" addr="0x1030" value="0x12" xpertvalue="0x00" mask="0xFF" usexpertvalue="0x00" />
+		<REGISTER name="QM7310_RSSIREFERENCE" addr="0x3006" value="0x0C" xpertvalue="0x00" mask="0x0F" usexpertvalue="0x00" />
+	</REGISTERS>
+	<MODE>
+		<txmode>2</txmode>
+		<rxmode>1</rxmode>
+		<packetgap>500.000000</packetgap>
+		<worper>100</worper>
+		<ack>1</ack>
+		<ack_nr_retx>3</ack_nr_retx>
+	</MODE>
+	<RXSTARTUP>
+		<RSSIABSTHR>0xB0</RSSIABSTHR>
+		<BGNDRSSITHR>0x0A</BGNDRSSITHR>
+		<compute_bgndrssi>1</compute_bgndrssi>
+	</RXSTARTUP>
+	<KITCONFIG>
+		<kittype_0>0</kittype_0>
+		<use_lcd_0>0</use_lcd_0>
+		<use_dbglink_0>1</use_dbglink_0>
+		<use_com0_0>1</use_com0_0>
+		<dbgmsg_0>1</dbgmsg_0>
+		<mcusleep_0>0</mcusleep_0>
+	</KITCONFIG>
+	<PINCONFIG>
+		<refosc>0x00</refosc>
+		<vcocal>0x01</vcocal>
+		<pa>0x02</pa>
+		<lf>0x01</lf>
+		<vcomode>0x01</vcomode>
+		<pinfuncantsel>0x02</pinfuncantsel>
+		<pinfuncpwramp>0x01</pinfuncpwramp>
+		<pinfuncirq>0xC3</pinfuncirq>
+		<pinfuncsysclk>0x81</pinfuncsysclk>
+		<pinfuncdclk>0x44</pinfuncdclk>
+		<pinfuncdata>0x81</pinfuncdata>
+		<dacconfig>0x40</dacconfig>
+		<dacvalue>0x1234</dacvalue>
+	</PINCONFIG>
+	<PHY>
+		<fcarrier>433920000.000000</fcarrier>
+		<rfdiv>1</rfdiv>
+		<manual_vcoi>0x01</manual_vcoi>
+		<vcoi>0x20</vcoi>
+		<cpi_tx>0x0A</cpi_tx>
+		<cpi_rx>0x0B</cpi_rx>
+		<filt_tx>0x03</filt_tx>
+		<filt_rx>0x04</filt_rx>
+		<afsk_mark>1300.000000</afsk_mark>
+		<afsk_space>2100.000000</afsk_space>
+		<fxtal>16000000.000000</fxtal>
+		<maxafc_outer>1234.500000</maxafc_outer>
+		<br>2400.000000</br>
+		<chbw>50000.000000</chbw>
+		<modulation>0x08</modulation>
+		<modh>0.666667</modh>
+		<halfdev>800.000000</halfdev>
+		<txpwr>-3.500000</txpwr>
+		<bw>12500.000000</bw>
+		<encoding>0x0A</encoding>
+		<xtalcap>0x0C</xtalcap>
+		<adcclkdiv>0x01</adcclkdiv>
+		<nrchannels>4</nrchannels>
+		<acq_channelstate>1</acq_channelstate>
+		<channelstate_per>250</channelstate_per>
+		<fec>0</fec>
+		<chanbusythr>-85</chanbusythr>
+		<lbt_retries>5</lbt_retries>
+		<lbt_forcetx>1</lbt_forcetx>
+		<manualfif>1</manualfif>
+		<fif>123456.789000</fif>
+	</PHY>
+	<FRAMING>
+		<preamble_len>48</preamble_len>
+		<preamble_char>0x55</preamble_char>
+		<preamble_unenc>0</preamble_unenc>
+		<preamble_appendbits>4</preamble_appendbits>
+		<preamble_appendpattern>0xC0</preamble_appendpattern>
+		<wakeup_preamble_len>120</wakeup_preamble_len>
+		<sync_unenc>1</sync_unenc>
+		<framing_mode>0x03</framing_mode>
+		<syncword_len>24</syncword_len>
+		<syncword>0x930B51DE</syncword>
+		<len_byte_enabled>1</len_byte_enabled>
+		<lenpos>0x01</lenpos>
+		<lenbits>0x07</lenbits>
+		<lenoffs>0x02</lenoffs>
+		<pktmaxlen>0x40</pktmaxlen>
+		<addrlen>0x02</addrlen>
+		<addrpos>0x02</addrpos>
+		<master_addr>0x12</master_addr>
+		<slave_addr>0xABCDEF01</slave_addr>
+		<addr_mask>0xFFFF</addr_mask>
+		<sfdcallback>1</sfdcallback>
+		<msb_first>1</msb_first>
+		<crc_skip_first>1</crc_skip_first>
+		<crcmode>0x1</crcmode>
+		<crcinit>0x00001D0F</crcinit>
+		<pktacceptflags>0x14</pktacceptflags>
+		<insert_counter>1</insert_counter>
+		<counter_pos>2</counter_pos>
+		<maclen>4</maclen>
+		<use_ackcounter>1</use_ackcounter>
+		<ackcounterpos>5</ackcounterpos>
+		<senderaddrpos>6</senderaddrpos>
+		<tx_senderaddr>1</tx_senderaddr>
+		<pktdata>01_AB</pktdata>
+	</FRAMING>
+	<SYNCTIMING>
+		<LPOSCFREQUENCY>32000.000000</LPOSCFREQUENCY>
+		<LPOSCPPM>50.000000</LPOSCPPM>
+		<POWERUPDELAY>2.500000</POWERUPDELAY>
+		<RESYNCTIMEOUTPU>90.000000</RESYNCTIMEOUTPU>
+		<RESYNCNLOST>7</RESYNCNLOST>
+		<RESYNCTIMEOUT>4</RESYNCTIMEOUT>
+		<RESYNCPAUSE>300.000000</RESYNCPAUSE>
+		<RADIOXTALPRESTART>0.002000</RADIOXTALPRESTART>
+		<RXMARGIN>0.000400</RXMARGIN>
+		<RXMARGINRESYNC>0.001500</RXMARGINRESYNC>
+	</SYNCTIMING>
+	<VCOCAL>
+		<MINFREQ>8.5e+08</MINFREQ>
+		<MAXFREQ>9.12346e+08</MAXFREQ>
+		<RANGEBORDERPOLY>8.4e+08 1.5e+07 -12345.7</RANGEBORDERPOLY>
+		<VCOIPOLY0>0 1e-07</VCOIPOLY0>
+		<VCOIPOLY1>1.5 2e-07</VCOIPOLY1>
+		<VCOIPOLY2>3 3e-07</VCOIPOLY2>
+		<VCOIPOLY3>4.5 4e-07</VCOIPOLY3>
+		<VCOIPOLY4>6 5e-07</VCOIPOLY4>
+		<VCOIPOLY5>7.5 6e-07</VCOIPOLY5>
+		<VCOIPOLY6>9 7e-07</VCOIPOLY6>
+		<VCOIPOLY7>10.5 8e-07</VCOIPOLY7>
+		<VCOIPOLY8>12 9e-07</VCOIPOLY8>
+		<VCOIPOLY9>13.5 1e-06</VCOIPOLY9>
+		<VCOIPOLY10>15 1.1e-06</VCOIPOLY10>
+		<VCOIPOLY11>16.5 1.2e-06</VCOIPOLY11>
+		<VCOIPOLY12>18 1.3e-06</VCOIPOLY12>
+		<VCOIPOLY13>19.5 1.4e-06</VCOIPOLY13>
+		<VCOIPOLY14>21 1.5e-06</VCOIPOLY14>
+		<VCOIPOLY15>22.5 1.6e-06</VCOIPOLY15>
+	</VCOCAL>
+</QMWaveLoreState>
+)";
+
+// --- writer -------------------------------------------------------------------------------
+
+TEST_F(StateFileTest, WritesEveryElementInOrderWithItsTextForm) {
+    configure_project();
+    EXPECT_EQ(save(), kConfiguredFile);
+}
+
+TEST_F(StateFileTest, NeverComputedTableGivesEmptyRegisters) {
+    const std::string file = save();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(file.c_str()));
+    const pugi::xml_node regs = doc.document_element().child("REGISTERS");
+    ASSERT_TRUE(regs);
+    EXPECT_FALSE(regs.first_child());
+}
+
+TEST_F(StateFileTest, PayloadTextHasThreeCharactersPerByteLessOne) {
+    struct Case {
+        unsigned bytes;
+        std::size_t chars;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 2}, Case{256, 767}, Case{1024, 3071}}) {
+        set_payload(counting_bytes(c.bytes));
+        const std::string text = key_in(save(), "FRAMING", "pktdata");
+        EXPECT_EQ(text.size(), c.chars) << c.bytes;
+        if (c.bytes > 2) {
+            EXPECT_EQ(text.substr(0, 9), "01_08_0F_");
+        }
+    }
+}
+
+TEST_F(StateFileTest, FailedWriteIsReported) {
+    projectdir = dir_ / "no such folder";
+    sys::Status s = write_xml();
+    EXPECT_FALSE(s.ok);
+    EXPECT_FALSE(s.error.empty());
+
+    // The state file's name taken by a folder: the rename fails.
+    std::filesystem::create_directories(dir_ / "taken" / STATE_FILE_NAME);
+    projectdir = dir_ / "taken";
+    s = write_xml();
+    EXPECT_FALSE(s.ok);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "taken" / STATE_FILE_NAME));
+}
+
+// --- round trip ---------------------------------------------------------------------------
+
+TEST_F(StateFileTest, SavedProjectOpensIntoFreshToolAndSavesTheSameFile) {
+    configure_project();
+    set_payload(counting_bytes(STATE_PAYLOAD_MAX));
+    housekeeping_state(); // every change runs the rules, so a saved project has run them
+    const std::vector<uint8_t> sent = payload();
+    const std::string first = save();
+
+    restart_tool();
+    ASSERT_EQ(read_xml(dir_ / STATE_FILE_NAME), 0);
+    EXPECT_EQ(save(), first);
+
+    EXPECT_EQ(extended_mode, 1);
+    EXPECT_EQ(payload().size(), STATE_PAYLOAD_MAX);
+    EXPECT_EQ(payload(), sent);
+    EXPECT_EQ(qm7310_regs[0x011].usexpertvalue, 1);
+    EXPECT_EQ(qm7310_regs[0x011].xpertvalue, 0x0F);
+    EXPECT_EQ(qm7310_regs[0x1030].mask, 0xFF);
+    EXPECT_EQ(qm7310_regs[0x010].value, qm7310_regs[0x010].resetvalue);
+    const vcocalib c = get_vcocalib();
+    EXPECT_EQ(c.maxfreq, 912346000.0);
+    EXPECT_EQ(c.rangeborderpoly[2], -12345.7);
+    EXPECT_EQ(c.vcoipoly[15][1], 1.6e-6);
+    EXPECT_EQ(get_modh(), 0.666667);
+}
+
+// --- reader: values and defaults ----------------------------------------------------------
+
+TEST_F(StateFileTest, MissingKeysTakeTheirDefaults) {
+    state_set_ack(1);
+    state_set_ack_nr_retx(5);
+    state_set_sfdcallback(1);
+    state_set_use_ackcounter(1);
+    state_set_ackcounterpos(9);
+    state_set_senderaddrpos(9);
+    state_set_tx_senderaddr(1);
+    state_set_maclen(9);
+    state_set_manualfif(1);
+    set_phy_lbt_retries(4);
+    set_phy_lbt_forcetx(1);
+    set_phy_fec(1);
+    set_phy_acq_channelstate(1);
+    set_phy_channelstate_per(300);
+    set_phy_nrchannels(7);
+    set_phy_chanbusythr(-70);
+    set_adcclkdiv(1);
+    set_hwcfg_use_com0(1);
+    set_hwcfg_mcusleep(0);
+
+    ASSERT_EQ(open_text(file_with("<MODE/><PHY/><FRAMING/>")), 0);
+
+    EXPECT_EQ(state_get_ack(), 0);
+    EXPECT_EQ(state_get_ack_nr_retx(), 0);
+    EXPECT_EQ(state_get_sfdcallback(), 0);
+    EXPECT_EQ(state_get_use_ackcounter(), 0);
+    EXPECT_EQ(state_get_ackcounterpos(), 0);
+    EXPECT_EQ(state_get_senderaddrpos(), 0);
+    EXPECT_EQ(state_get_tx_senderaddr(), 0);
+    EXPECT_EQ(state_get_maclen(), 3);
+    EXPECT_EQ(state_get_manualfif(), 0);
+    EXPECT_EQ(get_phy_lbt_retries(), 0);
+    EXPECT_EQ(get_phy_lbt_forcetx(), 0);
+    EXPECT_EQ(get_phy_fec(), 0);
+    EXPECT_EQ(get_phy_acq_channelstate(), 0);
+    EXPECT_EQ(get_phy_channelstate_per(), 0);
+    EXPECT_EQ(get_phy_nrchannels(), 1);
+    EXPECT_EQ(get_phy_chanbusythr(), -90);
+    EXPECT_EQ(get_adcclkdiv(), 3);
+    EXPECT_EQ(get_hwcfg_kittype(), 0);
+    EXPECT_EQ(get_hwcfg_use_lcd(), 1);
+    EXPECT_EQ(get_hwcfg_use_dbglink(), 1);
+    EXPECT_EQ(get_hwcfg_use_com0(), 0);
+    EXPECT_EQ(get_hwcfg_dbgmsg(), 0);
+    EXPECT_EQ(get_hwcfg_mcusleep(), 1);
+}
+
+TEST_F(StateFileTest, KeysWithoutDefaultLeaveTheirSettingAsItWas) {
+    configure_project();
+    housekeeping_state();
+    const std::string before = save();
+    // Only the keys with a default, set to their defaults where the project has them.
+    ASSERT_EQ(open_text(file_with("<iv>1</iv><compiler>1</compiler><MODE><ack>1</ack>"
+                                  "<ack_nr_retx>3</ack_nr_retx></MODE>"
+                                  "<KITCONFIG><use_lcd_0>0</use_lcd_0><use_com0_0>1</use_com0_0>"
+                                  "<dbgmsg_0>1</dbgmsg_0><mcusleep_0>0</mcusleep_0></KITCONFIG>"
+                                  "<PHY><adcclkdiv>0x01</adcclkdiv><nrchannels>4</nrchannels>"
+                                  "<acq_channelstate>1</acq_channelstate><lbt_retries>5"
+                                  "</lbt_retries><lbt_forcetx>1</lbt_forcetx><chanbusythr>-85"
+                                  "</chanbusythr><manualfif>1</manualfif><fif>123456.789</fif>"
+                                  "</PHY><FRAMING><wakeup_preamble_len>120</wakeup_preamble_len>"
+                                  "<sfdcallback>1</sfdcallback><maclen>4</maclen>"
+                                  "<use_ackcounter>1</use_ackcounter><ackcounterpos>5"
+                                  "</ackcounterpos><senderaddrpos>6</senderaddrpos>"
+                                  "<tx_senderaddr>1</tx_senderaddr></FRAMING>")),
+              0);
+    EXPECT_EQ(without_registers(save()), without_registers(before));
+}
+
+TEST_F(StateFileTest, KitDefaultsComeBeforeTheKitKeys) {
+    set_hwcfg_use_dbglink(0);
+    set_hwcfg_dbgmsg(1);
+    ASSERT_EQ(open_text(file_with("<KITCONFIG><kittype_0>1</kittype_0></KITCONFIG>")), 0);
+    EXPECT_EQ(get_hwcfg_kittype(), 1);
+    EXPECT_EQ(get_hwcfg_use_dbglink(), 1);
+    EXPECT_EQ(get_hwcfg_use_com0(), 0);
+    EXPECT_EQ(get_hwcfg_dbgmsg(), 0);
+    EXPECT_EQ(get_hwcfg_mcusleep(), 1);
+}
+
+TEST_F(StateFileTest, ChannelStatePeriodNeedsTheAcquisitionKey) {
+    ASSERT_EQ(open_text(file_with("<PHY><channelstate_per>500</channelstate_per></PHY>")), 0);
+    EXPECT_EQ(get_phy_channelstate_per(), 0);
+    ASSERT_EQ(open_text(file_with("<PHY><acq_channelstate>7</acq_channelstate>"
+                                  "<channelstate_per>500</channelstate_per></PHY>")),
+              0);
+    EXPECT_EQ(get_phy_acq_channelstate(), 1);
+    EXPECT_EQ(get_phy_channelstate_per(), 500);
+}
+
+TEST_F(StateFileTest, MissingWakeupPreambleFollowsTheWakeOnRadioPeriod) {
+    ASSERT_EQ(open_text(file_with("<MODE><rxmode>0</rxmode><worper>100</worper></MODE>"
+                                  "<FRAMING><preamble_len>9000</preamble_len></FRAMING>")),
+              0);
+    EXPECT_EQ(state_get_wakeup_preamble_len_ms(), 120);
+    EXPECT_EQ(state_get_preamble_len(), 9000);
+
+    ASSERT_EQ(open_text(file_with("<MODE><rxmode>1</rxmode><worper>100</worper></MODE>"
+                                  "<FRAMING><preamble_len>9000</preamble_len></FRAMING>")),
+              0);
+    EXPECT_EQ(state_get_wakeup_preamble_len_ms(), 120);
+    const int read = state_get_preamble_len();
+    adjust_prealen();
+    EXPECT_EQ(read, state_get_preamble_len());
+    EXPECT_NE(read, 9000);
+}
+
+TEST_F(StateFileTest, AddressLengthSetsAddressEnabled) {
+    ASSERT_EQ(open_text(file_with("<FRAMING><addrlen>0x00</addrlen></FRAMING>")), 0);
+    EXPECT_EQ(state_get_address_enabled(), 0);
+    ASSERT_EQ(open_text(file_with("<FRAMING><addrlen>0x02</addrlen></FRAMING>")), 0);
+    EXPECT_EQ(state_get_address_enabled(), 1);
+    EXPECT_EQ(state_get_addrlen(), 2);
+}
+
+TEST_F(StateFileTest, ExtendedModeIsOnlyEverSwitchedOn) {
+    ASSERT_EQ(open_text(file_with("<iv>0</iv>")), 0);
+    EXPECT_EQ(extended_mode, 0);
+    ASSERT_EQ(open_text(file_with("<iv>1</iv>")), 0);
+    EXPECT_EQ(extended_mode, 1);
+    ASSERT_EQ(open_text(file_with("<iv>0</iv>")), 0);
+    EXPECT_EQ(extended_mode, 1);
+}
+
+// Each read form with its prefix, width and range rules, on one key that uses it.
+TEST_F(StateFileTest, ReadFormsTakeOnlyWhatTheirFormAccepts) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* text;
+        std::function<bool()> holds;
+    };
+    const Case cases[] = {
+        // "%d": white space and a sign before digits; stops at the first other character.
+        {"MODE", "txmode", " 2abc", [] { return state_get_txmode() == 2; }},
+        {"MODE", "txmode", "-1", [] { return state_get_txmode() == -1; }},
+        {"MODE", "txmode", "two", [] { return state_get_txmode() == 77; }},
+        {"MODE", "txmode", "", [] { return state_get_txmode() == 77; }},
+        {"MODE", "txmode", "99999999999999999999", [] { return state_get_txmode() == INT_MAX; }},
+        {"MODE", "txmode", "-99999999999", [] { return state_get_txmode() == INT_MIN; }},
+        // low 8 bits of a decimal key
+        {"FRAMING", "senderaddrpos", "258", [] { return state_get_senderaddrpos() == 2; }},
+        // "%lf"
+        {"MODE", "packetgap", "500.000000", [] { return state_get_packetper() == 0.5; }},
+        {"MODE", "packetgap", "0.000000", [] { return state_get_packetper() == 1.0; }},
+        {"MODE", "packetgap", " 2.5e3xyz", [] { return state_get_packetper() == 2.5; }},
+        {"MODE", "packetgap", "1e999", [] { return state_get_packetper() == 7.0; }},
+        {"MODE", "packetgap", "nan", [] { return state_get_packetper() == 7.0; }},
+        {"MODE", "packetgap", "ms", [] { return state_get_packetper() == 7.0; }},
+        // "0x%02X": the prefix exactly at the start, at most two digits
+        {"RXSTARTUP", "RSSIABSTHR", "0xB0", [] { return state_get_wor_rssiabsthr() == -80; }},
+        {"RXSTARTUP", "BGNDRSSITHR", "0x0A", [] { return state_get_wor_rssirelthr() == 10; }},
+        {"FRAMING", "preamble_char", "0x123", [] { return state_get_preamble_char() == 0x12; }},
+        {"FRAMING", "preamble_char", "0xf", [] { return state_get_preamble_char() == 0x0F; }},
+        {"FRAMING", "preamble_char", "0X12", [] { return state_get_preamble_char() == 0x77; }},
+        {"FRAMING", "preamble_char", " 0x12", [] { return state_get_preamble_char() == 0x77; }},
+        {"FRAMING", "preamble_char", "12", [] { return state_get_preamble_char() == 0x77; }},
+        {"FRAMING", "preamble_char", "0x", [] { return state_get_preamble_char() == 0x77; }},
+        // "0x%08X" and "0x%X"
+        {"FRAMING", "syncword", "0x930B51DE",
+         [] {
+             const uint8_t* s = state.framing_part.syncword;
+             return s[0] == 0xDE && s[1] == 0x51 && s[2] == 0x0B && s[3] == 0x93;
+         }},
+        {"FRAMING", "syncword", "0x930B51DEFF",
+         [] { return state_get_syncword_as_uint() == 0x930B51DE; }},
+        {"FRAMING", "crcinit", "0x1D0F", [] { return state_get_crcinit() == 0x1D0F; }},
+        {"FRAMING", "master_addr", "0x123456789AB",
+         [] { return state_get_master_addr() == 0xFFFFFFFF; }},
+        {"FRAMING", "crcmode", "0x106", [] { return state_get_crcmode() == 0x06; }},
+    };
+    for (const Case& c : cases) {
+        state_set_txmode(77);
+        state_set_packetper(7.0);
+        state_set_preamble_char(0x77);
+        const std::string body = std::string("<") + c.section + "><" + c.key + ">" + c.text + "</" +
+                                 c.key + "></" + c.section + ">";
+        ASSERT_EQ(open_text(file_with(body)), 0) << body;
+        EXPECT_TRUE(c.holds()) << body;
+    }
+}
+
+TEST_F(StateFileTest, PayloadTextIsCutIntoPairsAndSeparators) {
+    struct Case {
+        std::string text;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"01_AB", {0x01, 0xAB}},
+        {"", {}},
+        {"0", {}},
+        {"01_AB_C", {0x01, 0xAB}},
+        {"01-AB", {0x01, 0xAB}},
+        {"  01_ab \n 77_88", {0x01, 0xAB}},
+        {"1Z_zz_02", {0x01, 0x00, 0x02}},
+    };
+    for (const Case& c : cases) {
+        set_payload({0xEE});
+        ASSERT_EQ(open_text(file_with("<FRAMING><pktdata>" + c.text + "</pktdata></FRAMING>")), 0);
+        EXPECT_EQ(payload(), c.bytes) << c.text;
+    }
+    set_payload({0xEE});
+    ASSERT_EQ(open_text(file_with("<FRAMING/>")), 0);
+    EXPECT_EQ(payload(), std::vector<uint8_t>{0xEE});
+}
+
+TEST_F(StateFileTest, PayloadBeyondTheRecordIsCut) {
+    std::string text = "5A";
+    for (int i = 1; i < 200000; ++i)
+        text += "_5A";
+    ASSERT_EQ(open_text(file_with("<FRAMING><pktdata>" + text + "</pktdata></FRAMING>")), 0);
+    EXPECT_EQ(payload(), std::vector<uint8_t>(STATE_PAYLOAD_MAX, 0x5A));
+}
+
+TEST_F(StateFileTest, CalibrationKeyNeedsAllItsNumbers) {
+    vcocalib c = get_vcocalib();
+    c.rangeborderpoly[0] = 1.0;
+    c.vcoipoly[3][0] = 2.0;
+    set_vcocalib(c);
+    ASSERT_EQ(open_text(file_with("<VCOCAL><MAXFREQ>9.1e8</MAXFREQ><RANGEBORDERPOLY>8e8 2"
+                                  "</RANGEBORDERPOLY><VCOIPOLY3>5 6e-7 junk</VCOIPOLY3>"
+                                  "<VCOIPOLY4>7</VCOIPOLY4></VCOCAL>")),
+              0);
+    c = get_vcocalib();
+    EXPECT_EQ(c.maxfreq, 9.1e8);
+    EXPECT_EQ(c.rangeborderpoly[0], 1.0);
+    EXPECT_EQ(c.vcoipoly[3][0], 5.0);
+    EXPECT_EQ(c.vcoipoly[3][1], 6e-7);
+    EXPECT_EQ(c.vcoipoly[4][0], 0.0);
+}
+
+// --- reader: registers --------------------------------------------------------------------
+
+TEST_F(StateFileTest, RegisterTableHoldsExactlyWhatTheFileGives) {
+    qm7310_regs[0x012].usexpertvalue = 1; // an override of the project open before
+    const int before = xpert_table_builds;
+    ASSERT_EQ(open_text(file_with("<REGISTERS>"
+                                  "<REGISTER addr=\"0x010\" value=\"0x01\" mask=\"0xFF\" />"
+                                  "<REGISTER addr=\"0x010\" value=\"0x02\" xpertvalue=\"0x1AB\" />"
+                                  "<REGISTER name=\"FAKE\" addr=\"0x3006\" usexpertvalue=\"1\" />"
+                                  "<REGISTER addr=\"0x3014\" value=\"0x09\" mask=\"0xFF\" />"
+                                  "<REGISTER addr=\"0x100000011\" value=\"0x09\" mask=\"0xFF\" />"
+                                  "<REGISTER value=\"0x09\" mask=\"0xFF\" />"
+                                  "<group><REGISTER addr=\"0x2030\" mask=\"0x0F\" /></group>"
+                                  "</REGISTERS>")),
+              0);
+    EXPECT_EQ(qm7310_regs[0x010].value, 0x02);
+    EXPECT_EQ(qm7310_regs[0x010].xpertvalue, 0xAB);
+    EXPECT_EQ(qm7310_regs[0x010].mask, 0xFF);
+    EXPECT_EQ(qm7310_regs[0x3006].usexpertvalue, 1);
+    EXPECT_EQ(std::string(qm7310_regs[0x3006].name), "QM7310_RSSIREFERENCE");
+    EXPECT_EQ(qm7310_regs[0x2030].mask, 0x0F);
+    EXPECT_EQ(qm7310_regs[0x012].usexpertvalue, 0);
+    EXPECT_EQ(qm7310_regs[0x011].mask, 0); // 0x100000011 does not wrap around to 0x011
+    EXPECT_EQ(qm7310_regs[0x011].value, qm7310_regs[0x011].resetvalue);
+    EXPECT_EQ(xpert_table_builds, before + 1);
+}
+
+// --- reader: version and bad input --------------------------------------------------------
+
+TEST_F(StateFileTest, OtherVersionWarnsOnceAndLoadsCompletely) {
+    const std::string good = std::string("wlversion=\"") + kVersion + "\"";
+    const std::string rest = "<MODE><worper>250</worper></MODE>";
+    const std::string versions[] = {
+        "<WAVELOREVERSION wlversion=\"QM-WaveLore v2.5\" wlversionmin=\"c\" />",
+        "<WAVELOREVERSION " + good + " wlversionmin=\"C\" />",
+        "<WAVELOREVERSION " + good + " />",
+        "",
+    };
+    for (const std::string& v : versions) {
+        state_set_worper(1);
+        front_.expect_message("Warning", kVersionWarning);
+        ASSERT_EQ(open_text("<QMWaveLoreState>" + v + rest + "</QMWaveLoreState>"), 0) << v;
+        EXPECT_EQ(state_get_worper(), 250) << v;
+        EXPECT_NO_THROW(front_.check_script_done());
+    }
+}
+
+TEST_F(StateFileTest, UnloadableFileGivesTheErrorAndTouchesNoSetting) {
+    configure_project();
+    const std::string saved = save();
+    const std::string cases[] = {
+        "",
+        "not xml at all",
+        saved.substr(0, saved.size() / 2),
+        "<QMWaveLoreState><MODE></PHY></QMWaveLoreState>",
+        std::string("<QMWaveLoreState>\0\x01\xFF", 20),
+    };
+    for (const std::string& text : cases) {
+        front_.expect_message("Error", "Could not read configuration file");
+        EXPECT_EQ(open_text(text), 1) << text;
+    }
+    front_.expect_message("Error", "Could not read configuration file");
+    EXPECT_EQ(read_xml(dir_ / "missing.xml"), 1);
+    front_.expect_message("Error", "Could not read configuration file");
+    EXPECT_EQ(read_xml(dir_.path()), 1);
+
+    // Only the register table was reloaded.
+    EXPECT_EQ(qm7310_regs[0x011].usexpertvalue, 0);
+    EXPECT_EQ(without_registers(save()), without_registers(saved));
+}
+
+TEST_F(StateFileTest, HostileWellFormedFilesLoadWithoutHarm) {
+    const int depth = 200000;
+    std::string deep;
+    for (int i = 0; i < depth; ++i)
+        deep += "<n>";
+    deep += "<REGISTER addr=\"0x011\" mask=\"0x01\" />";
+    for (int i = 0; i < depth; ++i)
+        deep += "</n>";
+    ASSERT_EQ(open_text(file_with("<REGISTERS>" + deep + "</REGISTERS>")), 0);
+    EXPECT_EQ(qm7310_regs[0x011].mask, 0x01);
+
+    state_set_txmode(1);
+    state_set_worper(5);
+    state_set_packetper(7.0);
+    const std::string huge(20'000'000, '9');
+    ASSERT_EQ(open_text(file_with("<MODE><txmode>" + huge +
+                                  "</txmode><worper><x>3</x></worper>"
+                                  "<packetgap>" +
+                                  huge + "</packetgap></MODE><MODE><worper>8</worper></MODE>")),
+              0);
+    EXPECT_EQ(state_get_txmode(), INT_MAX);
+    EXPECT_EQ(state_get_worper(), 5); // the first MODE counts, and its worper has no text
+    EXPECT_EQ(state_get_packetper(), 7.0);
+}
+
+// --- template -----------------------------------------------------------------------------
+
+TEST_F(StateFileTest, TemplateHoldsTheDefaultsOfANewProjectInTheWritersFormat) {
+    const auto path = sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME;
+    const std::string text = sys::read_text_file(path).value_or("");
+    ASSERT_FALSE(text.empty()) << path;
+    ASSERT_EQ(read_xml(path), 0);
+
+    EXPECT_EQ(get_freq(), 868300000.0);
+    EXPECT_EQ(get_xtal_frequency(), 48000000.0);
+    EXPECT_EQ(get_br(), 10000.0);
+    EXPECT_EQ(get_modulation(), MOD_GFSK_BT05);
+    EXPECT_EQ(get_chbw(), 25000.0);
+    EXPECT_EQ(get_txpwr(), 15.0);
+    EXPECT_EQ(get_encoding(), 0u);
+    EXPECT_EQ(get_refosc(), 1);
+    EXPECT_EQ(get_adcclkdiv(), 3);
+    EXPECT_EQ(state_get_packetper(), 1.0);
+    EXPECT_EQ(state_get_framingmode(), 3);
+    EXPECT_EQ(get_lpxoscfrequency(), 32768.0);
+    EXPECT_EQ(extended_mode, 0);
+    for (int i = 0; i < QM7310_NUM_REGS; ++i)
+        ASSERT_EQ(qm7310_regs[i].usexpertvalue, 0) << i;
+    EXPECT_NE(text.find("<REGISTERS />"), std::string::npos);
+    EXPECT_EQ(without_registers(save()), without_registers(text));
+}
+
+} // namespace
