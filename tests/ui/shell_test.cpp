@@ -1,14 +1,6 @@
 // Start-up, run state, extended mode and Quit, driven through the headless front-end.
-#include "platform/ui/headless_frontend.h"
-#include "platform/ui/model.h"
-#include "platform/ui/userint.h"
-#include "support/scoped_env.h"
-#include "support/temp_dir.h"
-#include "ui/QM_Wavelore.h"
-#include "ui/control.h"
-#include "ui/resource/QM_Wavelore.h"
+#include "support/tool_fixture.h"
 #include "ui/resource/QM_Wavelore_uir.h"
-#include "ui/resource/panel_handles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,60 +9,10 @@
 
 namespace {
 
-using testsupport::ScopedEnv;
-using testsupport::TempDir;
 using ui::HeadlessFrontEnd;
 
-int dimmed(int panel, int control) {
-    int v = -1;
-    GetCtrlAttribute(panel, control, ATTR_DIMMED, &v);
-    return v;
-}
-
-int menu_dimmed(int item) {
-    int v = -1;
-    GetMenuBarAttribute(MenuBarNum, item, ATTR_DIMMED, &v);
-    return v;
-}
-
-int panel_visible(int panel) {
-    int v = -1;
-    GetPanelAttribute(panel, ATTR_VISIBLE, &v);
-    return v;
-}
-
-std::string title(int panel) {
-    std::string t;
-    GetPanelAttribute(panel, ATTR_TITLE, &t);
-    return t;
-}
-
-int ring_count(int panel, int control) {
-    int n = -1;
-    GetNumListItems(panel, control, &n);
-    return n;
-}
-
-// A fresh tool as start-up leaves it, with both external tools installed where the
-// registry says, so that start-up shows no message.
-class Shell : public ::testing::Test {
+class Shell : public testsupport::ToolFixture {
   protected:
-    void SetUp() override {
-        registry_.set(dir_.path().string());
-        dir_.put("machine.ini", "[Software\\VoVezuRarova]\nPath=" + (dir_ / "vv").string() +
-                                    "\n[Software\\QUMARO\\QMPROG]\nInstallDir=" +
-                                    (dir_ / "qp").string() + "\n");
-        dir_.put("vv/bin/vovezurarova", "tool");
-        dir_.put("qp/bin/qmprog", "tool");
-        ui::reset_user_interface();
-        wlstate = gui_disabled = internalversion = 0;
-        install_user_interface();
-        ASSERT_TRUE(load_panels());
-    }
-    void TearDown() override { fe_.check_script_done(); }
-
-    void start() { start_wavelore(); }
-
     // Quit's answer decides whether the event loop ends; a second action marks that it
     // did not.
     bool quit_ends_loop() {
@@ -83,10 +25,6 @@ class Shell : public ::testing::Test {
         RunUserInterface();
         return !still_running;
     }
-
-    TempDir dir_{"qmw_shell_"};
-    ScopedEnv registry_{"QMW_REGISTRY_DIR"};
-    HeadlessFrontEnd fe_;
 };
 
 TEST_F(Shell, EveryPanelLoadsWithAllItsControls) {
