@@ -9,6 +9,8 @@ const int val_MAXFREQGAIND = 13;
 const double excess_bandwidth = 1.1;
 
 std::filesystem::path projectdir;
+std::filesystem::path vovezurarova_path;
+std::filesystem::path qmprog_path;
 
 const char version[] = "QM-WaveLore v2.6";
 const char versionmin[] = "c";

@@ -23,3 +23,7 @@ extern const char versionmin[];
 
 // The open project's folder; every project path is built from it.
 extern std::filesystem::path projectdir;
+
+// The bin folders of the build tool and of the debugger and flash tool, found at start-up.
+extern std::filesystem::path vovezurarova_path;
+extern std::filesystem::path qmprog_path;

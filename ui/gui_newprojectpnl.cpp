@@ -8,9 +8,6 @@
 #include <optional>
 #include <string>
 
-std::filesystem::path vovezurarova_path;
-std::filesystem::path qmprog_path;
-
 void InitNewProjectPnl() {}
 
 void calcregs() {}

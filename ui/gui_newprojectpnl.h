@@ -1,10 +1,6 @@
 #pragma once
 // Project management: new, open, close, calculate, save; the external tool folders.
-#include <filesystem>
-
-// The bin folders of the build tool and of the debugger and flash tool, found at start-up.
-extern std::filesystem::path vovezurarova_path;
-extern std::filesystem::path qmprog_path;
+#include "engine/QM_Wavelore_globalvars.h"
 
 void InitNewProjectPnl();
 void calcregs();
