@@ -137,7 +137,15 @@ RunResult run_and_wait(const Command& cmd, const WaitHooks& hooks) {
     if (pid < 0) return r;
     if (hooks.before) hooks.before(cmd);
     int status = 0;
-    const pid_t w = wait_for(pid, &status, 0);
+    pid_t w = 0;
+    if (hooks.during) {
+        while ((w = wait_for(pid, &status, WNOHANG)) == 0) {
+            hooks.during();
+            ::usleep(50'000);
+        }
+    } else {
+        w = wait_for(pid, &status, 0);
+    }
     const int wait_err = errno;
     if (hooks.after) hooks.after();
     if (w < 0) {

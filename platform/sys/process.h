@@ -34,10 +34,12 @@ struct RunResult {
     bool ok() const { return started && !signalled && exit_code == 0; }
 };
 
-// Called around the wait for a child, e.g. to show and hide a busy dialog; either may be
-// empty. Neither is called when the child does not start.
+// Called around the wait for a child, e.g. to show and hide a busy dialog, and about every
+// 50 ms while it runs, e.g. to keep that dialog drawn; any may be empty. None is called
+// when the child does not start.
 struct WaitHooks {
     std::function<void(const Command&)> before;
+    std::function<void()> during;
     std::function<void()> after;
 };
 

@@ -37,6 +37,8 @@ class FrontEnd {
     // Around a blocking wait for a child process; text says what runs.
     virtual void begin_wait(const std::string& text) = 0;
     virtual void end_wait() = 0;
+    // Now and then while such a wait runs, e.g. to keep a busy dialog drawn.
+    virtual void wait_tick() {}
 
     // Runs until quit_event_loop; returns its code.
     virtual int run_event_loop() = 0;

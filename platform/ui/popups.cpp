@@ -79,6 +79,11 @@ void end_wait() {
     run_queued_events();
 }
 
+void wait_tick() {
+    if (waits().empty()) return;
+    if (FrontEnd* f = front_end()) f->wait_tick();
+}
+
 void clear_waits() {
     waits().clear();
 }

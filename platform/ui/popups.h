@@ -25,6 +25,8 @@ namespace ui {
 // Around a blocking wait for a child process; text says what runs. Waits nest.
 void begin_wait(const std::string& text);
 void end_wait();
+// Now and then while a wait runs.
+void wait_tick();
 
 // Forgets the waits that have begun and not ended.
 void clear_waits();

@@ -95,8 +95,9 @@ TEST_F(ProcessTest, FailedStartIsNonzeroAndSkipsHooks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);
         int hook_calls = 0;
-        const sys::WaitHooks hooks{[&](const sys::Command&) { ++hook_calls; },
-                                   [&] { ++hook_calls; }};
+        const sys::WaitHooks hooks{.before = [&](const sys::Command&) { ++hook_calls; },
+                                   .during = [&] { ++hook_calls; },
+                                   .after = [&] { ++hook_calls; }};
         const sys::RunResult r = sys::run_and_wait(c.cmd, hooks);
         EXPECT_FALSE(r.started);
         EXPECT_NE(r.exit_code, 0);
@@ -109,10 +110,23 @@ TEST_F(ProcessTest, FailedStartIsNonzeroAndSkipsHooks) {
 TEST_F(ProcessTest, HooksRunOnceAroundTheWait) {
     std::vector<std::string> events;
     const sys::WaitHooks hooks{
-        [&](const sys::Command& cmd) { events.push_back("before " + cmd.program.string()); },
-        [&] { events.push_back("after " + log_text()); }};
+        .before = [&](const sys::Command& cmd) { events.push_back("before " + cmd.program.string()); },
+        .after = [&] { events.push_back("after " + log_text()); }};
     sys::run_and_wait(sh("echo done"), hooks);
     EXPECT_EQ(events, (std::vector<std::string>{"before /bin/sh", "after done\n"}));
+}
+
+TEST_F(ProcessTest, DuringHookRunsWhileTheChildRuns) {
+    std::vector<std::string> events;
+    const sys::WaitHooks hooks{
+        .before = [&](const sys::Command&) { events.push_back("before"); },
+        .during = [&] {
+            if (events.back() != "during") events.push_back("during");
+        },
+        .after = [&] { events.push_back("after"); }};
+    const sys::RunResult r = sys::run_and_wait(sh("sleep 0.3; exit 4"), hooks);
+    EXPECT_EQ(r.exit_code, 4);
+    EXPECT_EQ(events, (std::vector<std::string>{"before", "during", "after"}));
 }
 
 TEST_F(ProcessTest, ArgumentsReachTheChildUnchanged) {

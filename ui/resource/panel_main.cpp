@@ -20,7 +20,7 @@ Panel uir_panels::main_panel() {
                 {UIR_CONTROL(MAINPNL_DECORATION)},
                 // Its label "s" is its unit: it reads on from the "every" of the TX boxes.
                 {UIR_CONTROL(MAINPNL_PACKETGAP), .kind = Kind::Numeric, .type = ValueType::Double,
-                 .label = "s", .value = 10.0, .min = 0.0, .max = 86400.0, .precision = 3,
+                 .value = 10.0, .min = 0.0, .max = 86400.0, .precision = 3, .unit = "s",
                  .callback = "packetgap_CB", .layout = {mode, 0, 1}},
                 {UIR_CONTROL(MAINPNL_TX_PERIODIC), .kind = Kind::CheckBox, .type = ValueType::Int,
                  .label = "TX periodic (LPOSC), every", .value = 1, .callback = "tx_periodic_CB",

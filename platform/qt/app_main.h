@@ -1,0 +1,30 @@
+#pragma once
+// The application around the tool's start-up function: the QApplication, the C number
+// format and the Qt front-end.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qtfe {
+
+// Which control a panel's close box commits (see QtFrontEnd::set_close_control).
+struct CloseBoxes {
+    std::string callback; // controls with this callback close their panel
+    std::vector<std::pair<std::string, std::string>> controls; // panel constant, control constant
+};
+
+// Numbers in the C library's formatted input and output with a point, whatever the desktop's
+// locale (Qt's start-up takes the locale of the environment). Call right after the
+// QApplication is made.
+void use_c_number_format();
+
+// The panels name their colours (black and red texts, white, green and yellow cells): they
+// are drawn in the light palette they were chosen for, whatever the desktop's theme.
+void use_panel_style();
+
+// Makes the QApplication with the C number format and the panel style, installs the Qt
+// front-end and returns what tool_main returns; tool_main loads the panels and runs the event
+// loop. Without a display it says so and returns -1 at once.
+int run_qt_application(int argc, char** argv, int (*tool_main)(), const CloseBoxes& close_boxes);
+
+} // namespace qtfe
