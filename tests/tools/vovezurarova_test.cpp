@@ -1,0 +1,154 @@
+#include "platform/sys/find_executable.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "tests/tools/tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+using testsupport::run_tool;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+using testsupport::ToolRun;
+using testsupport::vovezurarova_exe;
+
+// A sub-project laid out as the template's: its main.c, a shared unit and header in COMMON.
+std::string cbp_text(const std::string& compiler, const std::string& units) {
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>
+<CodeBlocks_project_file>
+	<FileVersion major="1" minor="6" />
+	<Project>
+		<Option title="DEMO" />
+		<Option compiler=")" +
+           compiler + R"(" />
+		<Build>
+			<Target title="Debug">
+				<Option output="bin/Debug/DEMO.hex" prefix_auto="0" extension_auto="0" />
+				<Option object_output="obj/Debug/" />
+				<Compiler>
+					<Add option="-mmcs51" />
+					<Add option="--model-large" />
+				</Compiler>
+			</Target>
+		</Build>
+		<Compiler>
+			<Add directory="../COMMON" />
+		</Compiler>
+)" + units +
+           R"(	</Project>
+</CodeBlocks_project_file>
+)";
+}
+
+const std::string demo_units = R"(		<Unit filename="main.c" />
+		<Unit filename="../COMMON/util.h" />
+		<Unit filename="../COMMON/util.c" />
+)";
+
+class VovezurarovaTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (sys::find_executable("sdcc").empty()) GTEST_SKIP() << "sdcc is not installed";
+        dir_.put("COMMON/util.h", "unsigned char twice(unsigned char x);\n");
+        dir_.put("COMMON/util.c", "#include \"util.h\"\n"
+                                  "unsigned char twice(unsigned char x) { return x + x; }\n");
+        dir_.put("DEMO/main.c", "#include \"util.h\"\n"
+                                "volatile unsigned char __xdata out;\n"
+                                "void main(void) { for (;;) out = twice(out); }\n");
+        dir_.put("DEMO/DEMO.cbp", cbp_text("sdcc", demo_units));
+    }
+    ToolRun build() {
+        return run_tool(vovezurarova_exe(), {"--build", (dir_ / "DEMO/DEMO.cbp").string()},
+                        dir_ / "DEMO/build.log");
+    }
+
+    TempDir dir_{"vovezurarova"};
+    const std::filesystem::path image_ = dir_ / "DEMO/bin/Debug/DEMO.hex";
+};
+
+TEST_F(VovezurarovaTest, BuildsTheUnitsIntoTheNamedImageThatQmprogAccepts) {
+    const ToolRun r = build();
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const std::string hex = dir_.text_of("DEMO/bin/Debug/DEMO.hex").value_or("");
+    ASSERT_FALSE(hex.empty());
+    EXPECT_EQ(hex.front(), ':');
+    EXPECT_NE(hex.find(":00000001FF"), std::string::npos);
+
+    TempDir state("qmprogstate");
+    ScopedEnv xdg("XDG_STATE_HOME");
+    xdg.set(state.path().string());
+    const ToolRun flashed =
+        run_tool(testsupport::qmprog_exe(), {"--flashprog=" + image_.string()}, dir_ / "flash.log");
+    EXPECT_EQ(flashed.exit_code, 0) << flashed.output;
+}
+
+TEST_F(VovezurarovaTest, BrokenUnitFailsWithTheCompilerMessageAndLeavesNoImage) {
+    dir_.put("COMMON/util.c", "unsigned char twice(unsigned char x) { return x + ; }\n");
+    dir_.put("DEMO/bin/Debug/DEMO.hex", ":00000001FF\n"); // left by an earlier build
+    const ToolRun r = build();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("util.c:1: syntax error"), std::string::npos) << r.output;
+    EXPECT_FALSE(sys::file_exists(image_));
+}
+
+TEST_F(VovezurarovaTest, RefusesWhatItCannotBuild) {
+    struct Case {
+        const char* name;
+        std::string cbp;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"IAR project", cbp_text("iar8051", demo_units), "not IAR ones"},
+        {"no C units", cbp_text("sdcc", "<Unit filename=\"../COMMON/util.h\" />\n"), "no C units"},
+        {"not XML", "<CodeBlocks_project_file><Project>", "DEMO.cbp: "},
+        {"other XML", "<?xml version=\"1.0\"?><project/>", "is not a Code::Blocks project file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir_.put("DEMO/DEMO.cbp", c.cbp);
+        const ToolRun r = build();
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_FALSE(sys::file_exists(image_));
+    }
+}
+
+TEST_F(VovezurarovaTest, MissingProjectFails) {
+    const ToolRun r =
+        run_tool(vovezurarova_exe(), {"--build", (dir_ / "NONE.cbp").string()}, dir_ / "build.log");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("NONE.cbp was not found"), std::string::npos) << r.output;
+}
+
+TEST_F(VovezurarovaTest, WithoutCodeBlocksSaysWhereTheProjectIs) {
+    ScopedEnv path("PATH");
+    path.set((dir_ / "nothing").string());
+    const std::string cbp = (dir_ / "DEMO/DEMO.cbp").string();
+    const ToolRun r = run_tool(vovezurarova_exe(), {cbp}, dir_ / "open.log");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.output.find("The project is " + cbp), std::string::npos) << r.output;
+}
+
+TEST_F(VovezurarovaTest, OpensTheProjectInCodeBlocksWhenInstalled) {
+    // A stand-in IDE that records its arguments.
+    dir_.put("ide/codeblocks", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\"\n"
+                               "/bin/mv \"$0.args.tmp\" \"$0.args\"\n");
+    std::filesystem::permissions(dir_ / "ide/codeblocks", std::filesystem::perms::owner_all);
+    ScopedEnv path("PATH");
+    path.set((dir_ / "ide").string());
+    const std::string cbp = (dir_ / "DEMO/DEMO.cbp").string();
+    const ToolRun r = run_tool(vovezurarova_exe(), {cbp}, dir_ / "open.log");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    // The IDE runs detached: wait for it to have written its arguments.
+    for (int i = 0; i < 400 && !sys::file_exists(dir_ / "ide/codeblocks.args"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(dir_.text_of("ide/codeblocks.args").value_or(""), cbp + "\n");
+}
+
+} // namespace
