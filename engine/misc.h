@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+namespace sys {
+struct Command;
+}
+
 int min_int(int a, int b);
 int max_int(int a, int b);
 double min_double(double a, double b); // on equality the second argument
@@ -33,3 +37,8 @@ int from_log_35(uint8_t code);
 // before the last four; without a set bit above bit 0 it reports an error on stdout.
 void print_byte(std::string& buffer, uint8_t b);
 void print_residual(std::string& buffer, uint8_t b, int mirror);
+
+// Runs the command (program and arguments, never a shell) and blocks until it ends; what is
+// shown in the busy notice meanwhile. Returns the exit code: 0 only when it ran and exited
+// with 0; nonzero also when it could not be started or waited for, or was ended by a signal.
+int myrun(const sys::Command& cmd, const std::string& what);

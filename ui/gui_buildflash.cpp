@@ -1,0 +1,91 @@
+#include "ui/gui_buildflash.h"
+
+#include "engine/misc.h"
+#include "engine/state.h"
+#include "platform/sys/files.h"
+#include "platform/sys/process.h"
+#include "platform/ui/userint.h"
+#include "ui/gui_newprojectpnl.h"
+
+#include <array>
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Output endings in the order in which a later one is flashed in preference to an earlier.
+constexpr std::array<const char*, 5> flash_order{".omf", ".hex", "", ".ubr", "_iar.ubr"};
+
+std::string compiler_suffix() {
+    return state_get_compiler() == 1 ? "_iar" : "";
+}
+
+fs::path project_file(const std::string& name) {
+    return projectdir / name / (name + compiler_suffix() + ".cbp");
+}
+
+fs::path output_file(const std::string& name, const char* ending) {
+    return projectdir / name / "bin" / "Debug" / (name + ending);
+}
+
+// The most preferred output of this build that is no older than the reference; none when
+// the build left no such file. Only fresh files are candidates, so that an old output that
+// could not be deleted is never flashed.
+std::optional<fs::path> fresh_output(const std::string& name, const fs::path& reference) {
+    const std::optional<std::time_t> ref = sys::file_mtime(reference);
+    if (!ref) return std::nullopt;
+    for (auto it = flash_order.rbegin(); it != flash_order.rend(); ++it) {
+        const fs::path out = output_file(name, *it);
+        const std::optional<std::time_t> t = sys::file_mtime(out);
+        if (sys::file_exists(out) && t && *t >= *ref) return out;
+    }
+    return std::nullopt;
+}
+
+int editmaster_CB(int, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT) open_project_with_zavarizidu("MASTER");
+    return 0;
+}
+
+int editslave_CB(int, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT) open_project_with_zavarizidu("SLAVE");
+    return 0;
+}
+
+} // namespace
+
+void build_and_flash(const std::string& name, const fs::path& reference) {
+    for (const char* ending : flash_order)
+        sys::delete_file(output_file(name, ending));
+
+    // The build tool's status says nothing reliable; a fresh output file is what counts.
+    const fs::path log = projectdir / name / "build.log";
+    myrun({vovezurarova_path / "vovezurarova", {"--build", project_file(name).string()}, log},
+          "Compiling " + name);
+
+    const std::optional<fs::path> image = fresh_output(name, reference);
+    if (!image) {
+        MessagePopup("Warning", "Compilation has failed.\nPlease open " + name +
+                                    ".cbp using DoDedu::Vavara and compile manually to see what "
+                                    "is causing this problem.");
+        return;
+    }
+    if (myrun(
+            {qmprog_path / "qmprog", {"--flashprog=" + image->string()}, log, sys::LogMode::append},
+            "Downloading " + name) != 0)
+        MessagePopup("Warning", "Download failed");
+}
+
+void compile_and_download(const std::string& name) {
+    build_and_flash(name, projectdir / "QM_Wave_Lore_output" / "config.c");
+}
+
+void open_project_with_zavarizidu(const std::string& name) {
+    sys::launch_detached({vovezurarova_path / "vovezurarova", {project_file(name).string()}, {}});
+}
+
+void register_gui_buildflash_callbacks() {
+    RegisterCallback("editmaster_CB", editmaster_CB);
+    RegisterCallback("editslave_CB", editslave_CB);
+}
