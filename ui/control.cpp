@@ -164,8 +164,8 @@ int Quit(int, int, int event, void*, int, int) {
         QuitUserInterface(0);
     } else if (answer == 3) {
         if (wlstate == 0) calcregs();
-        saveout(1);
-        QuitUserInterface(0);
+        // A failed save has told the user; the tool stays open so nothing is lost.
+        if (saveout(1) == 0) QuitUserInterface(0);
     }
     return 0;
 }

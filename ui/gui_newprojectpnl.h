@@ -2,10 +2,45 @@
 // Project management: new, open, close, calculate, save; the external tool folders.
 #include "engine/QM_Wavelore_globalvars.h"
 
+#include <string>
+
+// Refills the compiler ring of the new-project panel.
 void InitNewProjectPnl();
+// "SDCC" (0) and "IAR" (1) as found; the ring shows only when both are there.
+void fill_compiler_list();
+// Shows base folder + '/' + project name and enables Create when both are given.
+void update_newprojectpath();
+
+// Creates the project folder from the templates, then calculates and saves its output;
+// ends in run state 1. Each failure shows an "Error" popup and ends the creation.
+void createnewproject();
+
+// Computes every register, rebuilds the expert table, run state 1.
 void calcregs();
-void saveout(int copy);
+// Writes the generated files and the state file, with copy nonzero also the MASTER and
+// SLAVE sub-projects when missing. 0 and run state 2 when every file was written; else an
+// "Error" popup names the files that were not, the run state stays, and 1 is returned.
+int saveout(int copy);
+// Copies the SLAVE and MASTER templates into the project, each only when it is missing.
+void copy_mains();
+
+// The base folder of the last created project ("LastBasedir" of the current user); 0 when
+// it was read into basedir, nonzero when there is none.
+int read_user_basedir(std::string& basedir);
+void save_user_basedir(const std::string& basedir);
 
 // Finds both tool folders: the registry, else the stand-ins beside the program; shows a
 // message for each tool that is missing.
 void read_zavarizidu_path();
+
+int projtitle_CB(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
+int browse_CB(int panel, int control, int event, void* callbackData, int eventData1,
+              int eventData2);
+int createnewproject_CB(int panel, int control, int event, void* callbackData, int eventData1,
+                        int eventData2);
+void menu_newproject_CB(int menuBar, int menuItem, void* callbackData, int panel);
+void menu_openproject_CB(int menuBar, int menuItem, void* callbackData, int panel);
+void menu_closeproject_CB(int menuBar, int menuItem, void* callbackData, int panel);
+
+void register_gui_newprojectpnl_callbacks();

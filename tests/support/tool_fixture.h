@@ -2,7 +2,10 @@
 // The whole tool as start-up leaves it, driven through the headless front-end: the
 // resource, callbacks and panel hooks installed, the panels loaded, no project open, and
 // both external tools present where the registry says (so start-up shows no message).
+#include "engine/QM_Wavelore_globalvars.h"
 #include "engine/panel_hooks.h"
+#include "engine/settings_timing.h"
+#include "engine/state.h"
 #include "platform/ui/headless_frontend.h"
 #include "platform/ui/model.h"
 #include "platform/ui/userint.h"
@@ -22,6 +25,9 @@ namespace testsupport {
 class ToolFixture : public ::testing::Test {
   protected:
     void SetUp() override {
+        saved_state_ = state;
+        saved_calibration_ = vcocalib_stored;
+        saved_projectdir_ = projectdir;
         registry_.set(dir_.path().string());
         dir_.put("machine.ini", "[Software\\VoVezuRarova]\nPath=" + (dir_ / "vv").string() +
                                     "\n[Software\\QUMARO\\QMPROG]\nInstallDir=" +
@@ -39,6 +45,9 @@ class ToolFixture : public ::testing::Test {
         ui::reset_user_interface();
         clear_panel_handles();
         panel_hooks = PanelHooks{};
+        state = saved_state_;
+        vcocalib_stored = saved_calibration_;
+        projectdir = saved_projectdir_;
     }
 
     // The first screen, as WinMain shows it before the event loop.
@@ -75,6 +84,9 @@ class ToolFixture : public ::testing::Test {
         return n;
     }
 
+    StateRecord saved_state_;
+    vcocalib saved_calibration_;
+    std::filesystem::path saved_projectdir_;
     TempDir dir_{"qmw_tool_"};
     ScopedEnv registry_{"QMW_REGISTRY_DIR"};
     ui::HeadlessFrontEnd fe_;

@@ -1,9 +1,11 @@
 // Start-up, run state, extended mode and Quit, driven through the headless front-end.
+#include "platform/sys/program_dir.h"
 #include "support/tool_fixture.h"
 #include "ui/resource/QM_Wavelore_uir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,12 +69,22 @@ TEST_F(Shell, StartsWithNoProjectOpen) {
 }
 
 TEST_F(Shell, MissingToolsAreReportedAndStartUpGoesOn) {
+    // No registry values, and a program folder without the bundled tools.
     dir_.put("machine.ini", "");
+    sys::set_program_dir_for_tests(dir_ / "program");
     fe_.expect_message("Error", "DoDedu::Vavara was not found");
     fe_.expect_message("Error", "QMPROG was not found");
     start();
+    sys::set_program_dir_for_tests({});
     EXPECT_EQ(wlstate, 3);
     EXPECT_EQ(panel_visible(MainPnlNum), 1);
+}
+
+TEST_F(Shell, BundledToolsAreFoundWithoutRegistryValues) {
+    dir_.put("machine.ini", "");
+    start();
+    EXPECT_EQ(vovezurarova_path, sys::program_dir() / "tools" / "VoVezuRarova" / "bin");
+    EXPECT_EQ(qmprog_path, sys::program_dir() / "tools" / "QMPROG" / "bin");
 }
 
 TEST_F(Shell, RunStateTableDimsTheActions) {
@@ -182,17 +194,31 @@ TEST_F(Shell, QuitAsksWhenModified) {
         {1, 2, true},  {1, 3, true},
     };
     start();
+    projectdir = dir_ / "project";
+    std::filesystem::create_directories(projectdir / "QM_Wave_Lore_output");
     for (const Case& c : cases) {
         set_wlstate(c.state);
         fe_.expect_generic("Modified Parameters", "Some parameters have been modified. Save now?",
                            c.answer);
         EXPECT_EQ(quit_ends_loop(), c.ends) << "state " << c.state << " answer " << c.answer;
     }
+    EXPECT_TRUE(std::filesystem::exists(projectdir / "qmwavelorestate.xml"));
+    EXPECT_TRUE(std::filesystem::exists(projectdir / "QM_Wave_Lore_output" / "config.c"));
     const ui::PopupRecord& p = fe_.popups().back();
     EXPECT_EQ(p.buttons, (std::vector<std::string>{"Cancel", "Exit without saving", "Save & exit"}));
     EXPECT_EQ(p.focus_button, 3);
     EXPECT_EQ(p.enter_button, 3);
     EXPECT_EQ(p.escape_button, 1);
+}
+
+TEST_F(Shell, QuitStaysOpenWhenTheSaveFails) {
+    start();
+    set_wlstate(1);
+    projectdir.clear();
+    fe_.expect_generic("Modified Parameters", "Some parameters have been modified. Save now?", 3);
+    fe_.expect_message("Error", "No project is open: the output was not written.");
+    EXPECT_FALSE(quit_ends_loop());
+    EXPECT_EQ(wlstate, 1);
 }
 
 TEST_F(Shell, CloseButtonsHideTheirPanel) {

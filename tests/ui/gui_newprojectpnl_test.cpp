@@ -1,0 +1,413 @@
+// Project creation, Open, Close, Calculate and Save, driven through the headless front-end
+// with real folders in a temporary folder.
+#include "engine/settings_timing.h"
+#include "engine/state.h"
+#include "output/code_snippets.h"
+#include "output/fileio.h"
+#include "platform/sys/program_dir.h"
+#include "platform/sys/registry.h"
+#include "support/tool_fixture.h"
+#include "ui/gui_newprojectpnl.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScopedEnv;
+using ui::HeadlessFrontEnd;
+
+const char kModified[] = "Some parameters have been modified. Save now?";
+const char kSdccOnly[] = "[Software\\SDCC]\n@=installed\n";
+const char kIarOnly[] = "[Software\\IAR Systems\\IAR Embedded Workbench for 8051\\8.0]\n@=x\n";
+
+std::set<std::string> file_names(const fs::path& dir) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file()) names.insert(e.path().filename().string());
+    return names;
+}
+
+class NewProject : public testsupport::ToolFixture {
+  protected:
+    void SetUp() override {
+        ToolFixture::SetUp();
+        if (HasFatalFailure()) return;
+        saved_state_ = state;
+        saved_vcocalib_ = vcocalib_stored;
+        tools_ini_ = dir_.text_of("machine.ini").value_or("");
+        // No sdcc on PATH: the registry alone says which compilers there are.
+        path_.set((dir_ / "nobin").string());
+        home_.set((dir_ / "home").string());
+        fs::create_directories(dir_ / "home");
+        fs::create_directories(base_);
+        set_compilers(kSdccOnly);
+        register_gui_newprojectpnl_callbacks();
+        xpert_tables_ = 0;
+        panel_hooks.init_xpert_table = [] { ++xpert_tables_; };
+        start();
+    }
+    void TearDown() override {
+        sys::set_program_dir_for_tests({});
+        projectdir.clear();
+        // A project read here must not become the next test's settings.
+        state = saved_state_;
+        vcocalib_stored = saved_vcocalib_;
+        ToolFixture::TearDown();
+    }
+
+    void set_compilers(const std::string& keys) { dir_.put("machine.ini", tools_ini_ + keys); }
+
+    // New Project, the base folder and the name typed in, Create.
+    fs::path create(const std::string& name, const fs::path& base) {
+        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_NEW);
+        fe_.commit_value(NewprojPnlNum, NEWPROJPNL_BASEDIR, base.string());
+        fe_.type_text(NewprojPnlNum, NEWPROJPNL_PROJTITLE, name);
+        fe_.click(NewprojPnlNum, NEWPROJPNL_CREATE);
+        return base / name;
+    }
+    fs::path create(const std::string& name) { return create(name, base_); }
+
+    void close_answering(int answer) {
+        fe_.expect_generic("Modified Parameters", kModified, answer);
+        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+    }
+
+    static std::string ctrl_text(int control) {
+        std::string s;
+        GetCtrlVal(NewprojPnlNum, control, &s);
+        return s;
+    }
+    static std::vector<std::string> compiler_items() {
+        std::vector<std::string> labels;
+        for (int i = 0; i < ring_count(NewprojPnlNum, NEWPROJPNL_COMPILER); ++i) {
+            std::string label;
+            GetLabelFromIndex(NewprojPnlNum, NEWPROJPNL_COMPILER, i, &label);
+            labels.push_back(label);
+        }
+        return labels;
+    }
+
+    static inline int xpert_tables_ = 0;
+    StateRecord saved_state_{};
+    vcocalib saved_vcocalib_{};
+    std::string tools_ini_;
+    fs::path base_ = dir_ / "projects";
+    ScopedEnv path_{"PATH"};
+    ScopedEnv home_{"HOME"};
+};
+
+TEST_F(NewProject, PanelStartsFromTheLastBaseFolderOrHome) {
+    struct Case {
+        const char* last; // nullptr: no LastBasedir
+        fs::path base;
+    };
+    const Case cases[] = {{nullptr, dir_ / "home"}, {"/srv/radio", "/srv/radio"}};
+    for (const Case& c : cases) {
+        if (c.last) save_user_basedir(c.last);
+        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_NEW);
+        EXPECT_EQ(panel_visible(NewprojPnlNum), 1);
+        EXPECT_EQ(ctrl_text(NEWPROJPNL_BASEDIR), c.base.string());
+        EXPECT_EQ(ctrl_text(NEWPROJPNL_PROJTITLE), "NewProject");
+        EXPECT_EQ(ctrl_text(NEWPROJPNL_PROJDIR), (c.base / "NewProject").string());
+        EXPECT_EQ(dimmed(NewprojPnlNum, NEWPROJPNL_CREATE), 0);
+        int active = -1;
+        GetActiveCtrl(NewprojPnlNum, &active);
+        EXPECT_EQ(active, NEWPROJPNL_PROJTITLE);
+        fe_.click(NewprojPnlNum, NEWPROJPNL_CANCEL);
+        EXPECT_EQ(panel_visible(NewprojPnlNum), 0);
+    }
+}
+
+TEST_F(NewProject, CreateNeedsBaseFolderAndName) {
+    struct Case {
+        std::string base, name, projdir;
+        int dimmed;
+    };
+    const Case cases[] = {
+        {"", "Radio", "/Radio", 1},           {"/data", "", "/data/", 1},
+        {"/data", "Radio", "/data/Radio", 0}, {"/data/", "Radio", "/data/Radio", 0},
+        {"/data", "/etc", "/data//etc", 0}, // a name never replaces the base folder
+    };
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_NEW);
+    for (const Case& c : cases) {
+        fe_.type_text(NewprojPnlNum, NEWPROJPNL_BASEDIR, c.base);
+        fe_.type_text(NewprojPnlNum, NEWPROJPNL_PROJTITLE, c.name);
+        EXPECT_EQ(ctrl_text(NEWPROJPNL_PROJDIR), c.projdir);
+        EXPECT_EQ(dimmed(NewprojPnlNum, NEWPROJPNL_CREATE), c.dimmed) << c.base << " " << c.name;
+    }
+    // Each keystroke counts at once, before the commit.
+    for (const char* name : {"", "R"}) {
+        SetCtrlVal(NewprojPnlNum, NEWPROJPNL_PROJTITLE, name);
+        ui::post_ctrl_event(NewprojPnlNum, NEWPROJPNL_PROJTITLE, EVENT_VAL_CHANGED);
+        EXPECT_EQ(ctrl_text(NEWPROJPNL_PROJDIR), std::string("/data/") + name);
+        EXPECT_EQ(dimmed(NewprojPnlNum, NEWPROJPNL_CREATE), *name ? 0 : 1);
+    }
+}
+
+TEST_F(NewProject, BrowseSetsTheBaseFolder) {
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_NEW);
+    fe_.expect_dir_select_cancel("Choose directory");
+    fe_.click(NewprojPnlNum, NEWPROJPNL_BROWSE);
+    EXPECT_EQ(ctrl_text(NEWPROJPNL_BASEDIR), (dir_ / "home").string());
+
+    fe_.expect_dir_select("Choose directory", base_.string());
+    fe_.click(NewprojPnlNum, NEWPROJPNL_BROWSE);
+    EXPECT_EQ(ctrl_text(NEWPROJPNL_BASEDIR), base_.string());
+    EXPECT_EQ(ctrl_text(NEWPROJPNL_PROJDIR), (base_ / "NewProject").string());
+    const ui::PopupRecord& p = fe_.popups().back();
+    EXPECT_EQ(p.start_folder, (dir_ / "home").string());
+    EXPECT_TRUE(p.allow_cancel);
+    EXPECT_TRUE(p.allow_make_dir);
+}
+
+TEST_F(NewProject, CompilerRingOffersTheCompilersFound) {
+    struct Case {
+        std::string keys;
+        std::vector<std::string> items;
+        int shown;
+        int pick; // ring value chosen by the user, -1: none
+        int compiler;
+    };
+    const Case cases[] = {
+        {kSdccOnly, {"SDCC"}, 0, -1, 0},
+        {kIarOnly, {"IAR"}, 1, -1, 1},
+        {std::string(kSdccOnly) + kIarOnly, {"SDCC", "IAR"}, 1, 1, 1},
+        {std::string(kSdccOnly) + kIarOnly, {"SDCC", "IAR"}, 1, 0, 0},
+        {"", {}, 0, -1, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        set_compilers(c.keys);
+        state_set_compiler(1 - c.compiler);
+        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_NEW);
+        EXPECT_EQ(compiler_items(), c.items);
+        EXPECT_EQ(visible(NewprojPnlNum, NEWPROJPNL_COMPILER), c.shown);
+        EXPECT_EQ(dimmed(NewprojPnlNum, NEWPROJPNL_COMPILER), 1 - c.shown);
+        if (c.pick >= 0) fe_.commit_value(NewprojPnlNum, NEWPROJPNL_COMPILER, c.pick);
+        fe_.commit_value(NewprojPnlNum, NEWPROJPNL_BASEDIR, base_.string());
+        fe_.type_text(NewprojPnlNum, NEWPROJPNL_PROJTITLE, "P" + std::to_string(n++));
+        fe_.click(NewprojPnlNum, NEWPROJPNL_CREATE);
+        EXPECT_EQ(state_get_compiler(), c.compiler);
+        set_wlstate(3);
+    }
+}
+
+TEST_F(NewProject, CreationBuildsTheProjectAndTheFirstSaveAddsMasterAndSlave) {
+    const fs::path templates = sys::program_dir() / "template_firmware_7310";
+    const fs::path prj = create("Radio");
+
+    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(projectdir, prj);
+    EXPECT_EQ(title(MainPnlNum), prj.string());
+    EXPECT_EQ(panel_visible(NewprojPnlNum), 0);
+    EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_SAVEOUT), 0);
+    EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_CDMASTER), 1);
+    EXPECT_EQ(sys::registry_read(sys::Hive::CurrentUser, "Software\\QMWavelore", "LastBasedir"),
+              base_.string());
+    for (const char* sub : {"TESTS", "VCOCAL", "COMMON"}) {
+        EXPECT_FALSE(file_names(templates / sub).empty()) << sub;
+        EXPECT_EQ(file_names(prj / sub), file_names(templates / sub)) << sub;
+    }
+    std::set<std::string> output(std::begin(CODE_SNIPPETS_FILES), std::end(CODE_SNIPPETS_FILES));
+    output.insert("basictests.h");
+    EXPECT_EQ(file_names(prj / CODE_SNIPPETS_DIR), output);
+    EXPECT_TRUE(fs::is_regular_file(prj / STATE_FILE_NAME));
+    EXPECT_FALSE(fs::exists(prj / "MASTER"));
+    EXPECT_FALSE(fs::exists(prj / "SLAVE"));
+
+    EXPECT_EQ(saveout(1), 0);
+    EXPECT_EQ(wlstate, 2);
+    EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_CDMASTER), 0);
+    for (const char* sub : {"MASTER", "SLAVE"})
+        EXPECT_EQ(file_names(prj / sub), file_names(templates / sub)) << sub;
+
+    // The user's firmware survives every later Save.
+    dir_.put(fs::relative(prj / "MASTER" / "main.c", dir_.path()), "edited");
+    fs::remove(prj / "SLAVE" / "SLAVE.cbp");
+    set_wlstate(1);
+    EXPECT_EQ(saveout(1), 0);
+    EXPECT_EQ(dir_.text_of(fs::relative(prj / "MASTER" / "main.c", dir_.path())), "edited");
+    EXPECT_FALSE(fs::exists(prj / "SLAVE" / "SLAVE.cbp"));
+}
+
+TEST_F(NewProject, CreationIntoAnExistingNameChangesNothing) {
+    for (bool folder : {true, false}) {
+        const fs::path taken = base_ / (folder ? "Dir" : "File");
+        if (folder)
+            dir_.put(fs::relative(taken / "keep.txt", dir_.path()), "mine");
+        else
+            dir_.put(fs::relative(taken, dir_.path()), "mine");
+        fe_.expect_message("Error", "Directory already exists!");
+        create(taken.filename().string());
+        EXPECT_EQ(wlstate, 3);
+        EXPECT_EQ(panel_visible(NewprojPnlNum), 1);
+        if (folder)
+            EXPECT_EQ(file_names(taken), std::set<std::string>{"keep.txt"});
+        else
+            EXPECT_EQ(dir_.text_of(fs::relative(taken, dir_.path())), "mine");
+        fe_.click(NewprojPnlNum, NEWPROJPNL_CANCEL);
+    }
+}
+
+TEST_F(NewProject, CreationInAMissingBaseFolderFails) {
+    fe_.expect_message("Error", "Could not create directory!");
+    const fs::path prj = create("Radio", dir_ / "missing");
+    EXPECT_FALSE(fs::exists(prj));
+    EXPECT_EQ(wlstate, 3);
+    EXPECT_EQ(title(MainPnlNum), "QM-WaveLore v2.6c");
+}
+
+TEST_F(NewProject, IncompleteTemplatesStopTheCreation) {
+    const fs::path real = sys::program_dir();
+    struct Case {
+        fs::path missing; // inside the template folder
+        bool tests_copied;
+    };
+    const Case cases[] = {
+        {"TESTS", false}, {"VCOCAL", true}, {fs::path(CODE_SNIPPETS_DIR) / "basictests.h", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing.string());
+        const fs::path prog = dir_ / ("prog" + std::to_string(n));
+        fs::create_directories(prog);
+        fs::copy_file(real / "qm7310_regs.tab", prog / "qm7310_regs.tab");
+        fs::copy(real / "template_firmware_7310", prog / "template_firmware_7310",
+                 fs::copy_options::recursive);
+        fs::remove_all(prog / "template_firmware_7310" / c.missing);
+        sys::set_program_dir_for_tests(prog);
+
+        fe_.expect_message("Error", "Could not copy files!");
+        const fs::path prj = create("P" + std::to_string(n++));
+        EXPECT_EQ(wlstate, 3);
+        EXPECT_EQ(panel_visible(NewprojPnlNum), 1);
+        EXPECT_FALSE(fs::exists(prj / STATE_FILE_NAME));
+        EXPECT_EQ(file_names(prj / "TESTS").empty(), !c.tests_copied);
+        EXPECT_FALSE(
+            sys::registry_read(sys::Hive::CurrentUser, "Software\\QMWavelore", "LastBasedir"));
+        fe_.click(NewprojPnlNum, NEWPROJPNL_CANCEL);
+    }
+}
+
+TEST_F(NewProject, FailedSaveNamesTheFilesAndKeepsTheProjectOpen) {
+    const fs::path prj = create("Radio");
+    // A folder in place of a file makes its write fail.
+    const fs::path config = prj / CODE_SNIPPETS_DIR / "config.c";
+    const fs::path state_file = prj / STATE_FILE_NAME;
+    for (const fs::path& p : {config, state_file}) {
+        fs::remove(p);
+        dir_.put(fs::relative(p / "x", dir_.path()), "");
+    }
+    const std::string text = "The following files could not be written:\n" + config.string() +
+                             "\n" + state_file.string();
+    fe_.expect_message("Error", text);
+    EXPECT_EQ(saveout(1), 1);
+    EXPECT_EQ(wlstate, 1);
+    EXPECT_TRUE(fs::is_regular_file(prj / CODE_SNIPPETS_DIR / "configslave.h"));
+
+    fe_.expect_generic("Modified Parameters", kModified, 3);
+    fe_.expect_message("Error", text);
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(title(MainPnlNum), prj.string());
+}
+
+TEST_F(NewProject, SaveWithoutAProjectWritesNothing) {
+    set_wlstate(1);
+    fe_.expect_message("Error", "No project is open: the output was not written.");
+    EXPECT_EQ(saveout(1), 1);
+    EXPECT_EQ(wlstate, 1);
+    EXPECT_FALSE(fs::exists(STATE_FILE_NAME));
+    EXPECT_FALSE(fs::exists("MASTER"));
+}
+
+TEST_F(NewProject, CloseAsksUnlessSaved) {
+    const fs::path prj = create("Radio");
+    set_wlstate(2);
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+    EXPECT_EQ(wlstate, 3);
+    EXPECT_TRUE(fe_.popups().empty());
+    EXPECT_EQ(title(MainPnlNum), "QM-WaveLore v2.6c");
+
+    struct Case {
+        int state;
+        int answer;
+        int after;
+        bool saved;
+        int calculations;
+    };
+    const Case cases[] = {
+        {1, 1, 1, false, 0},
+        {1, HeadlessFrontEnd::kEscape, 1, false, 0},
+        {1, 2, 3, false, 0},
+        {0, 2, 3, false, 0},
+        {1, 3, 3, true, 0},
+        {0, 3, 3, true, 1},
+        {0, HeadlessFrontEnd::kEnter, 3, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " answer " << c.answer);
+        fs::remove_all(prj / "MASTER");
+        fs::remove_all(prj / "SLAVE");
+        set_wlstate(c.state);
+        const int before = xpert_tables_;
+        close_answering(c.answer);
+        EXPECT_EQ(wlstate, c.after);
+        EXPECT_EQ(fs::exists(prj / "MASTER"), c.saved);
+        EXPECT_EQ(xpert_tables_ - before, c.calculations);
+    }
+    const ui::PopupRecord& p = fe_.popups().back();
+    EXPECT_EQ(p.buttons,
+              (std::vector<std::string>{"Cancel", "Close without saving", "Save & Close"}));
+    EXPECT_EQ(p.focus_button, 3);
+    EXPECT_EQ(p.enter_button, 3);
+    EXPECT_EQ(p.escape_button, 1);
+}
+
+TEST_F(NewProject, OpenRestoresASavedProject) {
+    const fs::path prj = create("Radio");
+    state_set_compiler(1);
+    ASSERT_EQ(saveout(1), 0);
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+    state_set_compiler(0);
+    projectdir.clear();
+
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_NEW);
+    fe_.expect_dir_select("Select Project Directory", prj.string());
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
+    const ui::PopupRecord& p = fe_.popups().back();
+    EXPECT_EQ(p.start_folder, base_.string());
+    EXPECT_TRUE(p.allow_cancel);
+    EXPECT_FALSE(p.allow_make_dir);
+    EXPECT_EQ(wlstate, 2);
+    EXPECT_EQ(projectdir, prj);
+    EXPECT_EQ(title(MainPnlNum), prj.string());
+    EXPECT_EQ(state_get_compiler(), 1);
+    EXPECT_EQ(panel_visible(NewprojPnlNum), 0);
+    EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_CDMASTER), 0);
+    EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_OPEN), 1);
+}
+
+TEST_F(NewProject, OpenCancelledOrUnreadableLeavesNoProjectOpen) {
+    fe_.expect_dir_select_cancel("Select Project Directory");
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
+    EXPECT_EQ(fe_.popups().back().start_folder, "");
+    EXPECT_EQ(wlstate, 3);
+
+    fs::create_directories(dir_ / "empty");
+    fe_.expect_dir_select("Select Project Directory", (dir_ / "empty").string());
+    fe_.expect_message("Error", "Could not read configuration file");
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
+    EXPECT_EQ(wlstate, 3);
+    EXPECT_EQ(title(MainPnlNum), "QM-WaveLore v2.6c");
+    EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_CLOSE), 1);
+}
+
+} // namespace
