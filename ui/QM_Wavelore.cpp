@@ -4,7 +4,17 @@
 #include "platform/ui/frontend.h"
 #include "platform/ui/userint.h"
 #include "ui/control.h"
+#include "ui/gui_basictests.h"
+#include "ui/gui_buildflash.h"
+#include "ui/gui_framingpnl.h"
+#include "ui/gui_hwconfigpnl.h"
+#include "ui/gui_mainpnl.h"
 #include "ui/gui_newprojectpnl.h"
+#include "ui/gui_phypnl.h"
+#include "ui/gui_pincfgpnl.h"
+#include "ui/gui_rxstartuppnl.h"
+#include "ui/gui_synctimingpnl.h"
+#include "ui/gui_xpertpnl.h"
 #include "ui/resource/QM_Wavelore.h"
 #include "ui/resource/QM_Wavelore_uir.h"
 #include "ui/resource/panel_handles.h"
@@ -17,13 +27,35 @@ void install_panel_hooks() {
     panel_hooks.set_wlstate = set_wlstate;
     panel_hooks.is_internalversion = is_internalversion;
     panel_hooks.set_internalversion = set_internalversion;
+    install_gui_mainpnl_hooks();
+    install_gui_hwconfigpnl_hooks();
+    install_gui_pincfgpnl_hooks();
+    install_gui_phypnl_hooks();
+    install_gui_framingpnl_hooks();
+    install_gui_rxstartuppnl_hooks();
+    install_gui_xpertpnl_hooks();
+}
+
+void register_callbacks() {
+    register_control_callbacks();
+    register_gui_mainpnl_callbacks();
+    register_gui_newprojectpnl_callbacks();
+    register_gui_buildflash_callbacks();
+    register_gui_basictests_callbacks();
+    register_gui_hwconfigpnl_callbacks();
+    register_gui_phypnl_callbacks();
+    register_gui_framingpnl_callbacks();
+    register_gui_xpertpnl_callbacks();
+    register_gui_rxstartuppnl_callbacks();
+    register_gui_synctimingpnl_callbacks();
+    register_gui_pincfgpnl_callbacks();
 }
 
 } // namespace
 
 void install_user_interface() {
     InstallUserInterfaceResource(qm_wavelore_resource());
-    register_control_callbacks();
+    register_callbacks();
     install_panel_hooks();
 }
 

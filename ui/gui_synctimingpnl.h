@@ -1,4 +1,16 @@
 #pragma once
 // Synchronous timing panel.
 
+// Set-up values of a new or opened project, with the times on whole LPXOSC ticks and the
+// RX margins computed.
 void InitSynctimingPnl();
+
+int syncper_CB(int panel, int control, int event, void* callbackData, int eventData1,
+               int eventData2);
+int csync_CB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int lposc_CB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// Commit: rounds the typed margin. Left double click: both margins become editable.
+int rxmargin_CB(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+
+void register_gui_synctimingpnl_callbacks();

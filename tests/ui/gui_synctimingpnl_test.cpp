@@ -1,0 +1,177 @@
+// Synchronous timing panel, driven through the headless front-end.
+#include "engine/compute_timing.h"
+#include "engine/settings_mainpnl.h"
+#include "engine/settings_timing.h"
+#include "engine/state.h"
+#include "support/tool_fixture.h"
+#include "ui/gui_mainpnl.h"
+#include "ui/gui_synctimingpnl.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::HeadlessError;
+
+constexpr double kLpxosc = 32768.0; // Hz, the set-up LPXOSC frequency
+
+double value(int control) {
+    double v = -1;
+    GetCtrlVal(SynctimingPnlNum, control, &v);
+    return v;
+}
+
+int int_value(int control) {
+    int v = -1;
+    GetCtrlVal(SynctimingPnlNum, control, &v);
+    return v;
+}
+
+// The margins, s, that the panel's clock settings and the settings record's period give.
+double computed_margin() {
+    return granularize_time(
+        compute_rxmargin(state_get_packetper(), get_lpxoscfrequency(), get_lposc_ppm()),
+        get_lpxoscfrequency());
+}
+
+double computed_margin_after_resync() {
+    return granularize_time(compute_rxmargin_after_resync(state_get_packetper(),
+                                                          get_lpxoscfrequency(), get_lposc_ppm()),
+                            get_lpxoscfrequency());
+}
+
+class SyncTiming : public testsupport::ToolFixture {
+  protected:
+    void SetUp() override {
+        ToolFixture::SetUp();
+        if (HasFatalFailure()) return;
+        register_gui_synctimingpnl_callbacks();
+        register_gui_mainpnl_callbacks();
+        install_gui_mainpnl_hooks();
+        InitSynctimingPnl();
+        set_wlstate(2);
+        DisplayPanel(SynctimingPnlNum);
+    }
+};
+
+TEST_F(SyncTiming, SetUpPutsTheTimesOnWholeTicksAndComputesTheMargins) {
+    SetCtrlVal(SynctimingPnlNum, SYNCTIMING_IACQTO, 1.0);
+    SetCtrlVal(SynctimingPnlNum, SYNCTIMING_REACQN, 99);
+    SetCtrlVal(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1000.0);
+    SetCtrlVal(SynctimingPnlNum, SYNCTIMING_RXMARGIN, 7.0);
+    InitSynctimingPnl();
+
+    EXPECT_EQ(value(SYNCTIMING_PACKETPER), 1.0);
+    EXPECT_EQ(value(SYNCTIMING_IACQTO), 180.0);
+    EXPECT_EQ(int_value(SYNCTIMING_REACQN), 10);
+    EXPECT_EQ(int_value(SYNCTIMING_REACQTO), 3);
+    EXPECT_EQ(value(SYNCTIMING_REACQPAUSE), 600.0);
+    EXPECT_EQ(value(SYNCTIMING_LPOSCFREQ), kLpxosc);
+    EXPECT_EQ(value(SYNCTIMING_LPOSCPPM), 200.0);
+    EXPECT_EQ(value(SYNCTIMING_PUDELAY), 3.0);
+    // 1.5 ms is not a whole number of ticks: 50 ticks.
+    EXPECT_DOUBLE_EQ(get_radio_xtal_prestart(), 50 / kLpxosc);
+    EXPECT_DOUBLE_EQ(get_rx_margin(), computed_margin());
+    EXPECT_DOUBLE_EQ(get_rx_margin_after_resync(), computed_margin_after_resync());
+    EXPECT_GT(get_rx_margin(), 0.0);
+}
+
+TEST_F(SyncTiming, MarginsAreDisplayOnlyUntilADoubleClickUnlocksBoth) {
+    EXPECT_THROW(fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXMARGIN, 0.3), HeadlessError);
+    EXPECT_THROW(fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXMARGINRESYNC, 0.3), HeadlessError);
+
+    fe_.double_click(SynctimingPnlNum, SYNCTIMING_RXMARGIN);
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXMARGIN, 0.3);
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXMARGINRESYNC, 2.0);
+
+    // Rounded up to whole ticks: 10 and 66 ticks of 32768 Hz.
+    EXPECT_DOUBLE_EQ(get_rx_margin(), 10 / kLpxosc);
+    EXPECT_NEAR(value(SYNCTIMING_RXMARGIN), 0.305, 0.0005);
+    EXPECT_DOUBLE_EQ(get_rx_margin_after_resync(), 66 / kLpxosc);
+    EXPECT_EQ(wlstate, 0);
+
+    // They stay editable.
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXMARGIN, 1.0);
+    EXPECT_DOUBLE_EQ(get_rx_margin(), 33 / kLpxosc);
+}
+
+TEST_F(SyncTiming, ClockChangesReplaceHandTypedMarginsByComputedOnes) {
+    struct Case {
+        int control;
+        double typed;
+    };
+    const Case cases[] = {
+        {SYNCTIMING_LPOSCPPM, 50.0},
+        {SYNCTIMING_LPOSCFREQ, 32000.0},
+    };
+    fe_.double_click(SynctimingPnlNum, SYNCTIMING_RXMARGINRESYNC);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXMARGIN, 9.0);
+        fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXMARGINRESYNC, 9.0);
+        set_wlstate(2);
+
+        fe_.commit_value(SynctimingPnlNum, c.control, c.typed);
+
+        EXPECT_EQ(value(c.control), c.typed);
+        EXPECT_DOUBLE_EQ(get_rx_margin(), computed_margin());
+        EXPECT_DOUBLE_EQ(get_rx_margin_after_resync(), computed_margin_after_resync());
+        EXPECT_LT(get_rx_margin(), 0.009);
+        EXPECT_EQ(wlstate, 0);
+    }
+    // The other times follow the new clock's ticks.
+    EXPECT_DOUBLE_EQ(get_radio_xtal_prestart(), 49 / 32000.0);
+}
+
+TEST_F(SyncTiming, TimesAreRoundedUpToTicksButCountsAndPeriodAreNot) {
+    struct Case {
+        int control;
+        double typed;
+        double shown;
+    };
+    const Case cases[] = {
+        {SYNCTIMING_IACQTO, 0.0001, 4 / kLpxosc},
+        {SYNCTIMING_REACQPAUSE, 1.00001, 32769 / kLpxosc},
+        {SYNCTIMING_PUDELAY, 2.0, 2.0},
+        {SYNCTIMING_RXTALPRESTART, 0.1, 4 / kLpxosc * 1000.0},
+        {SYNCTIMING_PACKETPER, 1.00001, 1.00001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        fe_.commit_value(SynctimingPnlNum, c.control, c.typed);
+        EXPECT_DOUBLE_EQ(value(c.control), c.shown);
+    }
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_REACQN, 7);
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_REACQTO, 5);
+    EXPECT_EQ(get_resync_after_N_lost_packets(), 7);
+    EXPECT_EQ(get_resync_timeout(), 5);
+    EXPECT_EQ(wlstate, 0);
+}
+
+TEST_F(SyncTiming, PacketPeriodIsTheSettingsRecordsAndReachesTheMainPanel) {
+    fe_.double_click(SynctimingPnlNum, SYNCTIMING_RXMARGIN);
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXMARGIN, 9.0);
+
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_PACKETPER, 2.5);
+
+    EXPECT_EQ(state_get_packetper(), 2.5);
+    EXPECT_EQ(gui_get_mainpnl_packetper(), 2.5);
+    EXPECT_EQ(value(SYNCTIMING_PACKETPER), 2.5);
+    EXPECT_DOUBLE_EQ(get_rx_margin(), computed_margin());
+    EXPECT_EQ(wlstate, 0);
+}
+
+TEST_F(SyncTiming, TimingChangesUpdateTheSynchronizedReceiveCurrent) {
+    state_set_rxmode(2);
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXTALPRESTART, 1.5);
+    double before = -1;
+    GetCtrlVal(MainPnlNum, MAINPNL_RXIA, &before);
+
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXTALPRESTART, 100.0);
+
+    double after = -1;
+    GetCtrlVal(MainPnlNum, MAINPNL_RXIA, &after);
+    EXPECT_GT(after, before);
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+// Expert settings panel: the override table, its colours, the main panel's LED and the run
+// state, driven through the headless front-end on the template project.
+#include "engine/qm7310_plain.h"
+#include "engine/set_registers.h"
+#include "output/fileio.h"
+#include "platform/sys/program_dir.h"
+#include "support/tool_fixture.h"
+#include "ui/gui_xpertpnl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+class Xpert : public testsupport::ToolFixture {
+  protected:
+    void SetUp() override {
+        ToolFixture::SetUp();
+        register_gui_xpertpnl_callbacks();
+        install_gui_xpertpnl_hooks();
+        start();
+        ASSERT_EQ(read_xml(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME), 0);
+        // As "Calculate Registers" leaves the tool.
+        set_rxtx_registers();
+        init_xpert_table();
+        set_wlstate(1);
+        DisplayPanel(ExpertPnlNum);
+    }
+
+    static int row_of(int index) {
+        const int* end = xpertregs;
+        while (*end)
+            ++end;
+        const int* at = std::find(xpertregs, end, index);
+        return at == end ? 0 : static_cast<int>(at - xpertregs) + 1;
+    }
+    static int cell_int(int row, int column) {
+        int v = -1;
+        EXPECT_EQ(GetTableCellVal(ExpertPnlNum, EXPERT_XPERTTABLE, MakePoint(column, row), &v), 0);
+        return v;
+    }
+    static std::string cell_text(int row, int column) {
+        std::string v;
+        EXPECT_EQ(GetTableCellVal(ExpertPnlNum, EXPERT_XPERTTABLE, MakePoint(column, row), &v), 0);
+        return v;
+    }
+    static int custom_color(int row) {
+        int c = -1;
+        GetTableCellAttribute(ExpertPnlNum, EXPERT_XPERTTABLE, MakePoint(4, row), ATTR_TEXT_BGCOLOR,
+                              &c);
+        return c;
+    }
+    static int led() {
+        int v = -1;
+        GetCtrlVal(MainPnlNum, MAINPNL_EXPERTLED, &v);
+        return v;
+    }
+    void override_row(int row, int value) {
+        fe_.commit_table_cell(ExpertPnlNum, EXPERT_XPERTTABLE, row, 4, value);
+    }
+};
+
+TEST_F(Xpert, TableShowsEveryListedRegister) {
+    int rows = 0;
+    GetNumTableRows(ExpertPnlNum, EXPERT_XPERTTABLE, &rows);
+    EXPECT_EQ(rows, 178);
+    EXPECT_EQ(std::count(xpertregs, xpertregs + 178, 0), 0);
+    EXPECT_EQ(xpertregs[178], 0);
+
+    struct Case {
+        int index;
+        const char* address;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {0x0010, "0x010", ""}, {0x1110, "0x110", "_(TX)"}, {0x2113, "0x113", "_(RX)"},
+        {0x3000, "0x227", ""}, {0x3003, "0x227", ""},      {0x3006, "0x22C", ""},
+        {0x3002, "0x231", ""}, {0x1F18, "0xF18", "_(TX)"}, {0x2184, "0x184", "_(RX)"},
+    };
+    for (const Case& c : cases) {
+        const int r = row_of(c.index);
+        ASSERT_GT(r, 0) << std::hex << c.index;
+        const qm7310_reg& e = qm7310_regs[c.index];
+        const std::string name(e.name, strnlen(e.name, sizeof e.name));
+        EXPECT_FALSE(name.empty()) << std::hex << c.index;
+        EXPECT_EQ(cell_text(r, 1), name + c.suffix) << std::hex << c.index;
+        EXPECT_EQ(cell_text(r, 2), c.address) << std::hex << c.index;
+        EXPECT_EQ(cell_int(r, 3), e.value) << std::hex << c.index;
+        EXPECT_EQ(cell_int(r, 4), e.xpertvalue) << std::hex << c.index;
+    }
+    // Only the extra entries stand for 0x227, 0x229, 0x22C and 0x231.
+    for (int plain : {0x227, 0x229, 0x22C, 0x231})
+        EXPECT_EQ(row_of(plain), 0) << std::hex << plain;
+    EXPECT_EQ(led(), 0);
+}
+
+TEST_F(Xpert, CommittedCustomValueBecomesTheOverride) {
+    const int r = row_of(0x0100);
+    const int computed = qm7310_regs[0x0100].value;
+    struct Case {
+        int typed;
+        int expert;
+        int color;
+    };
+    const Case cases[] = {
+        {computed, computed, VAL_GREEN},
+        {(computed + 1) & 0xFF, (computed + 1) & 0xFF, VAL_YELLOW},
+        {0x100 + computed, computed, VAL_YELLOW}, // the low byte equals, the cell does not
+        {300, 300 & 0xFF, VAL_YELLOW},
+    };
+    for (const Case& c : cases) {
+        set_wlstate(2);
+        override_row(r, c.typed);
+        EXPECT_EQ(qm7310_regs[0x0100].xpertvalue, c.expert) << c.typed;
+        EXPECT_EQ(qm7310_regs[0x0100].usexpertvalue, 1) << c.typed;
+        EXPECT_EQ(cell_int(r, 4), c.typed) << c.typed;
+        EXPECT_EQ(custom_color(r), c.color) << c.typed;
+        EXPECT_EQ(led(), 1) << c.typed;
+        EXPECT_EQ(wlstate, 1) << c.typed;
+        EXPECT_EQ(xprtpnl_get_regval(0x0100), c.expert) << c.typed;
+    }
+}
+
+TEST_F(Xpert, TextInTheCustomCellChangesNothing) {
+    const int r = row_of(0x0100);
+    const int expert = qm7310_regs[0x0100].xpertvalue;
+    set_wlstate(2);
+    fe_.commit_table_cell(ExpertPnlNum, EXPERT_XPERTTABLE, r, 4, std::string("abc"));
+    EXPECT_EQ(cell_int(r, 4), expert);
+    EXPECT_EQ(qm7310_regs[0x0100].usexpertvalue, 0);
+    EXPECT_EQ(wlstate, 2);
+    EXPECT_EQ(led(), 0);
+}
+
+TEST_F(Xpert, OverridesSurviveRecalculationAndRebuild) {
+    const int r = row_of(0x2110);
+    override_row(r, qm7310_regs[0x2110].value ^ 0x5A);
+    set_rxtx_registers();
+    init_xpert_table();
+    EXPECT_EQ(qm7310_regs[0x2110].usexpertvalue, 1);
+    EXPECT_EQ(cell_int(r, 4), qm7310_regs[0x2110].value ^ 0x5A);
+    EXPECT_EQ(custom_color(r), VAL_YELLOW);
+    EXPECT_EQ(custom_color(row_of(0x2111)), VAL_WHITE); // a row never overridden
+    EXPECT_EQ(led(), 1);
+}
+
+TEST_F(Xpert, DoubleClickLeftOfTheCustomValueRemovesTheOverride) {
+    const int r = row_of(0x0150);
+    const int other = row_of(0x0F10);
+    const int computed = qm7310_regs[0x0150].value;
+    for (int column : {1, 2, 3}) {
+        for (bool second_override : {false, true}) {
+            forget_expert_settings();
+            override_row(r, computed ^ 0x01);
+            if (second_override) override_row(other, qm7310_regs[0x0F10].value);
+            set_wlstate(2);
+            fe_.double_click_table_cell(ExpertPnlNum, EXPERT_XPERTTABLE, r, column);
+            EXPECT_EQ(qm7310_regs[0x0150].usexpertvalue, 0) << column;
+            EXPECT_EQ(qm7310_regs[0x0150].xpertvalue, computed) << column;
+            EXPECT_EQ(cell_int(r, 4), computed) << column;
+            EXPECT_EQ(custom_color(r), VAL_WHITE) << column;
+            EXPECT_EQ(led(), second_override ? 1 : 0) << column;
+            EXPECT_EQ(wlstate, 1) << column;
+        }
+    }
+}
+
+TEST_F(Xpert, DoubleClickThatChangesNoValueKeepsTheRunState) {
+    const int r = row_of(0x0150);
+    const int computed = qm7310_regs[0x0150].value;
+    // A row without override, and one overridden with its own computed value.
+    for (bool overridden : {false, true}) {
+        forget_expert_settings();
+        if (overridden) override_row(r, computed);
+        set_wlstate(2);
+        fe_.double_click_table_cell(ExpertPnlNum, EXPERT_XPERTTABLE, r, 1);
+        EXPECT_EQ(wlstate, 2) << overridden;
+        EXPECT_EQ(qm7310_regs[0x0150].usexpertvalue, 0) << overridden;
+        EXPECT_EQ(led(), 0) << overridden;
+    }
+}
+
+TEST_F(Xpert, DoubleClickOnTheCustomValueDoesNothing) {
+    const int r = row_of(0x0150);
+    const int custom = qm7310_regs[0x0150].value ^ 0x01;
+    override_row(r, custom);
+    set_wlstate(2);
+    fe_.double_click_table_cell(ExpertPnlNum, EXPERT_XPERTTABLE, r, 4);
+    EXPECT_EQ(qm7310_regs[0x0150].usexpertvalue, 1);
+    EXPECT_EQ(qm7310_regs[0x0150].xpertvalue, custom);
+    EXPECT_EQ(custom_color(r), VAL_YELLOW);
+    EXPECT_EQ(wlstate, 2);
+}
+
+TEST_F(Xpert, ResetChangesClearsEveryOverride) {
+    struct Case {
+        int state_before;
+        int state_after;
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 1}}) {
+        override_row(row_of(0x0010), qm7310_regs[0x0010].value ^ 0xFF);
+        override_row(row_of(0x3006), qm7310_regs[0x3006].value);
+        ASSERT_EQ(led(), 1);
+        set_wlstate(c.state_before);
+        fe_.click(ExpertPnlNum, EXPERT_RESETEXPERT);
+        EXPECT_EQ(wlstate, c.state_after) << c.state_before;
+        EXPECT_EQ(xpertsettings_active(), 0) << c.state_before;
+        EXPECT_EQ(led(), 0) << c.state_before;
+        for (int index : {0x0010, 0x3006}) {
+            EXPECT_EQ(qm7310_regs[index].xpertvalue, qm7310_regs[index].value);
+            EXPECT_EQ(cell_int(row_of(index), 4), qm7310_regs[index].value);
+            EXPECT_EQ(custom_color(row_of(index)), VAL_WHITE);
+        }
+    }
+}
+
+TEST_F(Xpert, LedFollowsAnOverrideSetOutsideThePanel) {
+    qm7310_regs[0x0228].usexpertvalue = 1;
+    update_expertled();
+    EXPECT_EQ(led(), 1);
+    // An entry not in the list does not count.
+    qm7310_regs[0x0228].usexpertvalue = 0;
+    qm7310_regs[0x0227].usexpertvalue = 1;
+    update_expertled();
+    EXPECT_EQ(led(), 0);
+}
+
+} // namespace
