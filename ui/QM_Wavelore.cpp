@@ -14,6 +14,7 @@
 #include "ui/gui_pincfgpnl.h"
 #include "ui/gui_rxstartuppnl.h"
 #include "ui/gui_synctimingpnl.h"
+#include "ui/gui_vcocalpnl.h"
 #include "ui/gui_xpertpnl.h"
 #include "ui/resource/QM_Wavelore.h"
 #include "ui/resource/QM_Wavelore_uir.h"
@@ -34,6 +35,7 @@ void install_panel_hooks() {
     install_gui_framingpnl_hooks();
     install_gui_rxstartuppnl_hooks();
     install_gui_xpertpnl_hooks();
+    install_gui_vcocalpnl_hooks();
 }
 
 void register_callbacks() {
@@ -49,6 +51,7 @@ void register_callbacks() {
     register_gui_rxstartuppnl_callbacks();
     register_gui_synctimingpnl_callbacks();
     register_gui_pincfgpnl_callbacks();
+    register_gui_vcocalpnl_callbacks();
 }
 
 } // namespace
