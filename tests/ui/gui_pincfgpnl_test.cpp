@@ -4,6 +4,7 @@
 #include "engine/settings_phy.h"
 #include "engine/settings_pincfg.h"
 #include "engine/state.h"
+#include "engine/state_rules.h"
 #include "support/tool_fixture.h"
 #include "ui/gui_pincfgpnl.h"
 
@@ -223,13 +224,15 @@ TEST_F(PinConfig, ReferenceOscillatorSetsItsDefaults) {
         double afc_ppm;
     };
     const Case cases[] = {{0, 12, 10.0}, {1, 0, 1.0}};
+    // The callback reads the inner-loop flag before its chain runs: settle it first.
+    modified();
+    ASSERT_EQ(state_get_useinnerafcloop(), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refosc);
         set_wlstate(2);
         fe_.commit_value(PincfgPnlNum, PINCFG_REFOSC, c.refosc);
         EXPECT_EQ(get_xtalcap(), c.xtalcap);
-        if (!state_get_useinnerafcloop())
-            EXPECT_DOUBLE_EQ(state_get_maxafc_outer(), get_freq() * 1e-6 * 2.0 * c.afc_ppm);
+        EXPECT_DOUBLE_EQ(state_get_maxafc_outer(), get_freq() * 1e-6 * 2.0 * c.afc_ppm);
         EXPECT_EQ(wlstate, 0);
     }
 }

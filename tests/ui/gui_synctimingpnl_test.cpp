@@ -162,7 +162,9 @@ TEST_F(SyncTiming, PacketPeriodIsTheSettingsRecordsAndReachesTheMainPanel) {
 }
 
 TEST_F(SyncTiming, TimingChangesUpdateTheSynchronizedReceiveCurrent) {
+    // The period comes from the settings record; only its commit runs the whole chain.
     state_set_rxmode(2);
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_PACKETPER, 1.0);
     fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXTALPRESTART, 1.5);
     double before = -1;
     GetCtrlVal(MainPnlNum, MAINPNL_RXIA, &before);
