@@ -2,6 +2,7 @@
 // Numeric and bit helpers shared by every computation.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace sys {
 struct Command;
@@ -30,6 +31,22 @@ double log2(double x);
 // to_log_35 gives the code of the smallest count not below n; 0xFF above 3968.
 uint8_t to_log_35(unsigned n);
 int from_log_35(uint8_t code);
+
+// Text scanning as the C library's scanf forms see it (C locale).
+inline bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+// The value of a hexadecimal digit, -1 for any other character.
+inline int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+inline void skip_space(std::string_view& s) {
+    while (!s.empty() && is_space(s.front()))
+        s.remove_prefix(1);
+}
 
 // Append the bits of a byte as text to buffer (never clear it), least significant first,
 // followed by two blanks. print_byte: all 8 bits, "'" after the fourth. print_residual:

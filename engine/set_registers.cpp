@@ -42,22 +42,6 @@ void set_name(qm7310_reg& r, std::string_view name) {
     std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name));
 }
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-void skip_space(std::string_view& s) {
-    while (!s.empty() && is_space(s.front()))
-        s.remove_prefix(1);
-}
-
 // A token as %s reads it: leading white space skipped, then up to the next white space.
 std::optional<std::string_view> read_token(std::string_view& s) {
     skip_space(s);

@@ -1,5 +1,6 @@
 #include "engine/settings_framing.h"
 
+#include "engine/misc.h"
 #include "platform/ui/userint.h"
 #include "ui/resource/QM_Wavelore.h"
 #include "ui/resource/panel_handles.h"
@@ -50,13 +51,6 @@ constexpr uint8_t ACCEPT_SIZE_FAILURES = 0x10;
 constexpr std::size_t PAYLOAD_TEXT_EXAMINED = 1023;
 // The payload of a text with fewer than two hexadecimal digits.
 constexpr uint8_t PAYLOAD_FALLBACK = 0x11;
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "engine/QM_Wavelore_globalvars.h"
 #include "engine/compute_current.h"
 #include "engine/compute_defaults.h"
+#include "engine/misc.h"
 #include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
 #include "engine/set_registers.h"
@@ -35,22 +36,6 @@ namespace {
 
 // The read forms of the state file. Numbers out of range saturate at the limits of their
 // type, so neither a range test nor a low byte taken afterwards sees a wrapped value.
-
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-void skip_space(std::string_view& s) {
-    while (!s.empty() && is_space(s.front()))
-        s.remove_prefix(1);
-}
 
 // Hexadecimal digits from the start of s, at most max_digits of them (0: no limit).
 std::optional<uint32_t> hex_digits(std::string_view s, std::size_t max_digits) {
