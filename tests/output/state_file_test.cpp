@@ -2,7 +2,6 @@
 
 #include "engine/QM_Wavelore_globalvars.h"
 #include "engine/compute_defaults.h"
-#include "support/panel_fixture.h"
 #include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
 #include "engine/set_registers.h"
@@ -16,15 +15,22 @@
 #include "platform/sys/files.h"
 #include "platform/sys/program_dir.h"
 #include "platform/ui/headless_frontend.h"
+#include "support/panel_fixture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -790,6 +796,65 @@ TEST_F(StateFileTest, UnloadableFileGivesTheErrorAndTouchesNoSetting) {
     // Only the register table was reloaded.
     EXPECT_EQ(qm7310_regs[0x011].usexpertvalue, 0);
     EXPECT_EQ(without_registers(save()), without_registers(saved));
+}
+
+// Until stopped, waits for a reader of the FIFO and gives it text, so that a reader that
+// opens the FIFO gets a state file instead of waiting for ever.
+class FifoFeeder {
+  public:
+    FifoFeeder(std::filesystem::path fifo, std::string text)
+        : thread_([this, fifo = std::move(fifo), text = std::move(text)] {
+              while (!stop_) {
+                  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0) {
+                      EXPECT_EQ(::write(fd, text.data(), text.size()),
+                                static_cast<ssize_t>(text.size()));
+                      ::close(fd);
+                      return;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~FifoFeeder() {
+        stop_ = true;
+        thread_.join();
+    }
+    FifoFeeder(const FifoFeeder&) = delete;
+    FifoFeeder& operator=(const FifoFeeder&) = delete;
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(StateFileTest, FileThatIsNoStateFileIsRefusedWithoutReadingIt) {
+    configure_project();
+    housekeeping_state();
+    const std::string saved = save();
+
+    std::filesystem::create_directories(dir_ / "fifo");
+    const auto fifo = dir_ / "fifo" / STATE_FILE_NAME;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const FifoFeeder feeder(fifo, saved);
+    std::filesystem::create_directories(dir_ / "device");
+    const auto device = dir_ / "device" / STATE_FILE_NAME;
+    std::filesystem::create_symlink("/dev/zero", device);
+    // A well-formed file: the zeros of its hole end the document.
+    dir_.put("huge/qmwavelorestate.xml", saved);
+    const auto huge = dir_ / "huge" / STATE_FILE_NAME;
+    std::filesystem::resize_file(huge, STATE_FILE_MAX_BYTES + 1);
+
+    restart_tool();
+    const std::string fresh = save();
+    for (const auto& path : {fifo, device, huge}) {
+        front_.expect_message("Error", "Could not read configuration file");
+        EXPECT_EQ(read_xml(path), 1) << path;
+    }
+    EXPECT_EQ(without_registers(save()), without_registers(fresh));
+
+    // The tool goes on as before: the same project from a regular file opens.
+    ASSERT_EQ(open_text(saved), 0);
+    EXPECT_EQ(save(), saved);
 }
 
 TEST_F(StateFileTest, HostileWellFormedFilesLoadWithoutHarm) {
