@@ -13,6 +13,8 @@
 #include "engine/state.h"
 #include "engine/state_rules.h"
 #include "platform/sys/files.h"
+#include "platform/sys/find_executable.h"
+#include "platform/sys/process.h"
 #include "platform/sys/program_dir.h"
 #include "platform/ui/headless_frontend.h"
 #include "support/panel_fixture.h"
@@ -450,6 +452,33 @@ TEST_F(StateFileTest, PayloadTextHasThreeCharactersPerByteLessOne) {
             EXPECT_EQ(text.substr(0, 9), "01_08_0F_");
         }
     }
+}
+
+// Names of a damaged description file never reach the state file, so that other XML tools
+// read what the tool writes.
+TEST_F(StateFileTest, WrittenFileIsWellFormedForOtherXmlTools) {
+    testsupport::TempDir program("qmw_program_");
+    program.put("qm7310_regs.tab", "QM7310_\xC3\x28 10 1\nQM7310_\x01 11 2\nQM7310_\"Q\" 12 3\n"
+                                   "QM7310_\xC3\x84 13 4\nQM7310_OK 14 5\n");
+    sys::set_program_dir_for_tests(program.path());
+    InitRegisters(0);
+    sys::set_program_dir_for_tests({});
+    for (uint16_t i = 0x010; i <= 0x014; ++i)
+        Write_QM12_Reg(i, 0x5A);
+    save();
+
+    const std::filesystem::path xmllint = sys::find_executable("xmllint");
+    ASSERT_FALSE(xmllint.empty()) << "xmllint is not on PATH (scripts/setup installs it)";
+    const sys::RunResult r = sys::run_and_wait(
+        {xmllint, {"--noout", (dir_ / STATE_FILE_NAME).string()}, dir_ / "xmllint.log"});
+    EXPECT_TRUE(r.ok()) << dir_.text_of("xmllint.log").value_or("");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((dir_ / STATE_FILE_NAME).c_str()));
+    std::vector<std::string> names;
+    for (const pugi::xml_node reg : doc.document_element().child("REGISTERS").children())
+        names.emplace_back(reg.attribute("name").value());
+    EXPECT_EQ(names, (std::vector<std::string>{"QM7310_0x010", "QM7310_0x011", "QM7310_0x012",
+                                               "QM7310_0x013", "QM7310_OK"}));
 }
 
 TEST_F(StateFileTest, FailedWriteIsReported) {
