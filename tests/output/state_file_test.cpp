@@ -2,6 +2,7 @@
 
 #include "engine/QM_Wavelore_globalvars.h"
 #include "engine/compute_defaults.h"
+#include "engine/compute_vco.h"
 #include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
 #include "engine/set_registers.h"
@@ -936,6 +937,12 @@ TEST_F(StateFileTest, TemplateHoldsTheDefaultsOfANewProjectInTheWritersFormat) {
         ASSERT_EQ(qm7310_regs[i].usexpertvalue, 0) << i;
     EXPECT_NE(text.find("<REGISTERS />"), std::string::npos);
     EXPECT_EQ(without_registers(save()), without_registers(text));
+
+    // The panel's VCOI is the estimate that the reloaded table gives, E[10] + 7 at 868.3 MHz,
+    // so ticking "Manual VCO_I" keeps what the computation would start from.
+    EXPECT_EQ(get_vcoi(), 25);
+    set_vcoi_estimate();
+    EXPECT_EQ(get_vcoi(), 25);
 }
 
 } // namespace
