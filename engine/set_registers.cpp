@@ -84,11 +84,22 @@ std::optional<HexNumber> read_hex(std::string_view& s) {
     return h;
 }
 
+// The names become identifiers of the generated firmware and attributes of the state file.
+bool is_c_identifier(std::string_view s) {
+    const auto letter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return !s.empty() && letter(s.front()) &&
+           std::all_of(s.begin(), s.end(), [&](char c) { return letter(c) || digit(c); });
+}
+
 // "%s %x %x": name, table index and reset value; anything after the third field is ignored.
+// A name that is no C identifier makes the line a bad one.
 std::optional<TabLine> parse_line(std::string_view s) {
     s = s.substr(0, s.find('\0')); // the text of a line buffer ends at a NUL
     const auto name = read_token(s);
-    if (!name) return std::nullopt;
+    if (!name || !is_c_identifier(*name)) return std::nullopt;
     const auto index = read_hex(s);
     if (!index) return std::nullopt;
     const auto value = read_hex(s);

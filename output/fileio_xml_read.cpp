@@ -399,8 +399,8 @@ void read_vcocal(pugi::xml_node s) {
 
 int read_xml(const std::filesystem::path& path) {
     InitRegisters(0);
-    // Read first: a folder or a device is refused here instead of being sized by the parser.
-    std::optional<std::string> text = sys::read_text_file(path);
+    // Read first: a folder, FIFO, device or oversized file is refused here, before the parser.
+    std::optional<std::string> text = sys::read_regular_file(path, STATE_FILE_MAX_BYTES);
     pugi::xml_document doc;
     if (!text || !doc.load_buffer_inplace(text->data(), text->size())) {
         MessagePopup("Error", "Could not read configuration file");

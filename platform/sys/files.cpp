@@ -4,7 +4,9 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -18,6 +20,39 @@ namespace {
 
 std::string errno_text(int err) {
     return std::generic_category().message(err);
+}
+
+// Closes a file descriptor at the end of its scope.
+class FdGuard {
+  public:
+    explicit FdGuard(int fd) : fd_(fd) {}
+    ~FdGuard() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// The rest of what fd holds; no value on a read error or when that is more than max_bytes,
+// however far the file grows meanwhile. expected: the size to make room for at once.
+std::optional<std::string> read_all(int fd, std::size_t max_bytes, std::size_t expected) {
+    std::string text;
+    text.reserve(expected);
+    std::string chunk(64 * 1024, '\0');
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n == 0) return text;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (static_cast<std::size_t>(n) > max_bytes - text.size()) return std::nullopt;
+        text.append(chunk, 0, static_cast<std::size_t>(n));
+    }
 }
 
 std::string join_lines(const std::vector<std::string>& lines) {
@@ -90,23 +125,21 @@ std::optional<std::time_t> file_mtime(const fs::path& p) {
 }
 
 std::optional<std::string> read_text_file(const fs::path& p) {
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    std::string chunk(64 * 1024, '\0');
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n > 0) {
-            text.append(chunk, 0, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    return text;
+    const FdGuard fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return std::nullopt;
+    return read_all(fd.get(), std::numeric_limits<std::size_t>::max(), 0);
+}
+
+std::optional<std::string> read_regular_file(const fs::path& p, std::size_t max_bytes) {
+    // The type is known before the open, so a FIFO or a device is never opened; O_NONBLOCK
+    // and fstat refuse one that replaces the file in between. A regular file ignores
+    // O_NONBLOCK.
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const FdGuard fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > max_bytes) return std::nullopt;
+    return read_all(fd.get(), max_bytes, static_cast<std::size_t>(st.st_size));
 }
 
 Status write_text_file(const fs::path& p, std::string_view text) {

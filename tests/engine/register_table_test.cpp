@@ -149,7 +149,17 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"split_inside_a_field", "QM7310_CUT 25 " + std::string(85, ' ') + "7\n", 0x025, "",
                  0},
         LineCase{"99th_character_in_first_piece", "QM7310_D 28 " + std::string(86, ' ') + "5\n",
-                 0x028, "QM7310_D", 5}),
+                 0x028, "QM7310_D", 5},
+        // A name that is no C identifier would break the firmware build or the state file.
+        LineCase{"underscore_first", "_QM7310 51 2\n", 0x051, "_QM7310", 2},
+        LineCase{"name_invalid_utf8", "QM7310_\xC3\x28 52 1\n", 0x052, "", 0},
+        LineCase{"name_non_ascii_letter", "QM7310_\xC3\x84 53 1\n", 0x053, "", 0},
+        LineCase{"name_control_character", "QM7310_\x01X 54 1\n", 0x054, "", 0},
+        LineCase{"name_digit_first", "7310_QM 55 1\n", 0x055, "", 0},
+        LineCase{"name_punctuation", "QM7310-PLL 56 1\n", 0x056, "", 0},
+        LineCase{"name_bad_past_30", name40.substr(0, 32) + "\xFF 57 1\n", 0x057, "", 0},
+        LineCase{"bad_name_leaves_earlier_line", "QM7310_GOOD 58 3\nQM7310.BAD 58 4\n", 0x058,
+                 "QM7310_GOOD", 3}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(RegisterTable, ShorterNameReplacesAFullField) {

@@ -141,6 +141,41 @@ TEST_F(FilesTest, ReadTextFileKeepsEveryByte) {
     EXPECT_EQ(sys::read_text_file(dir_ / "folder"), std::nullopt);
 }
 
+// For files from outside: only a regular file, no wait on a FIFO, never more than the limit,
+// also for a file whose size the system does not tell in advance.
+TEST_F(FilesTest, ReadRegularFileTakesOnlyARegularFileWithinTheLimit) {
+    const std::string text("<a>\n\0</a>\n", 10);
+    dir_.put("state.xml", text);
+    dir_.put("empty.xml", "");
+    fs::create_directory(dir_ / "folder");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir_ / "state.xml", dir_ / "link");
+    fs::create_symlink("/dev/zero", dir_ / "zero");
+    fs::create_symlink(dir_ / "fifo", dir_ / "fifo_link");
+    const struct {
+        fs::path path;
+        std::size_t max_bytes;
+        std::optional<std::string> text;
+    } cases[] = {
+        {dir_ / "state.xml", 10, text},
+        {dir_ / "state.xml", 9, std::nullopt},
+        {dir_ / "link", 10, text},
+        {dir_ / "empty.xml", 0, ""},
+        {dir_ / "missing.xml", 10, std::nullopt},
+        {dir_ / "folder", 10, std::nullopt},
+        {dir_ / "fifo", 10, std::nullopt},
+        {dir_ / "fifo_link", 10, std::nullopt},
+        {dir_ / "zero", 10, std::nullopt},
+        {"/dev/null", 10, std::nullopt},
+        // Its size reads 0 and its text is longer than 16 bytes.
+        {"/proc/self/status", 16, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sys::read_regular_file(c.path, c.max_bytes), c.text) << c.path;
+    EXPECT_NE(sys::read_regular_file("/proc/self/status", 1 << 20).value_or("").find("Pid:"),
+              std::string::npos);
+}
+
 TEST_F(FilesTest, WriteTextFileReplacesTheFile) {
     dir_.put("qmwavelorestate.xml", "an older and much longer content\n");
     EXPECT_TRUE(sys::write_text_file(dir_ / "qmwavelorestate.xml", "<a>\n</a>\n"));

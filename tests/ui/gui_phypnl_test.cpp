@@ -3,6 +3,7 @@
 #include "engine/compute_filter.h"
 #include "engine/qm7310_plain.h"
 #include "engine/qm7310_plain_rxfe.h"
+#include "engine/set_registers.h"
 #include "engine/settings_phy.h"
 #include "engine/settings_pincfg.h"
 #include "engine/state.h"
@@ -282,6 +283,15 @@ TEST_F(PhyPanel, VcoCurrentIsEditableOnlyWhenSetByHand) {
     commit(PHY_VCOI, 0x21);
     commit(PHY_FXTAL, 16.0); // the estimate leaves a hand-set value alone
     EXPECT_EQ(get_vcoi(), 0x21);
+}
+
+// The estimate of a new project is the start value that the computation would write.
+TEST_F(PhyPanel, ManualVcoCurrentOnANewProjectStartsFromTheComputedValue) {
+    extended_mode();
+    set_box(PHY_MANUALVCOI, 1);
+    EXPECT_EQ(num(PHY_VCOI), 25);
+    set_rxtx_registers();
+    EXPECT_EQ(qm7310_regs[0x180].value, 0x99);
 }
 
 TEST_F(PhyPanel, ListenBeforeTalk) {
