@@ -6,7 +6,6 @@
 #include "platform/ui/values.h"
 
 #include <algorithm>
-#include <map>
 
 namespace ui {
 
@@ -14,10 +13,7 @@ namespace {
 
 struct Model {
     std::vector<uir::Panel> resource;
-    std::map<int, PanelState> panels;
-    std::map<int, MenuBarState> menu_bars;
-    int next_panel = 1;
-    int next_menu_bar = 1;
+    ModelState state;
     std::vector<ModelObserver*> observers;
 };
 
@@ -91,8 +87,8 @@ const uir::Panel* find_resource_panel(int number) {
 }
 
 PanelState* panel_state(int panel) {
-    auto it = model().panels.find(panel);
-    return it == model().panels.end() ? nullptr : &it->second;
+    auto it = model().state.panels.find(panel);
+    return it == model().state.panels.end() ? nullptr : &it->second;
 }
 
 ControlState* control_state(int panel, int control) {
@@ -108,8 +104,8 @@ ControlState* control_or_status(int panel, int control, int& status) {
 }
 
 MenuBarState* menu_bar_state(int menu_bar) {
-    auto it = model().menu_bars.find(menu_bar);
-    return it == model().menu_bars.end() ? nullptr : &it->second;
+    auto it = model().state.menu_bars.find(menu_bar);
+    return it == model().state.menu_bars.end() ? nullptr : &it->second;
 }
 
 MenuItemState* menu_item_state(int menu_bar, int item) {
@@ -134,26 +130,55 @@ const MenuBarState* find_menu_bar(int menu_bar) {
 PanelState& add_panel(const uir::Panel& def) {
     Model& m = model();
     PanelState p;
-    p.handle = m.next_panel++;
+    p.handle = m.state.next_panel++;
     p.number = def.number;
     p.constant = def.constant;
     p.title = def.title;
     for (const uir::Control& c : def.controls)
         p.controls.push_back(make_control(c));
     if (!def.menus.empty()) {
-        p.menu_bar = m.next_menu_bar++;
-        m.menu_bars.emplace(p.menu_bar, make_menu_bar(def, p.menu_bar, p.handle));
+        p.menu_bar = m.state.next_menu_bar++;
+        m.state.menu_bars.emplace(p.menu_bar, make_menu_bar(def, p.menu_bar, p.handle));
     }
-    return m.panels.emplace(p.handle, std::move(p)).first->second;
+    return m.state.panels.emplace(p.handle, std::move(p)).first->second;
 }
 
 void clear_model() {
     Model& m = model();
     m.resource.clear();
-    m.panels.clear();
-    m.menu_bars.clear();
-    m.next_panel = 1;
-    m.next_menu_bar = 1;
+    m.state = {};
+}
+
+ModelState save_model() {
+    return model().state;
+}
+
+namespace {
+
+// Element by element while both hold the same handles: strings and vectors of an equal size
+// keep their storage, so restoring a model that only values have changed allocates little.
+template <class Map> void assign_by_handle(Map& to, const Map& from) {
+    const bool same_handles =
+        to.size() == from.size() &&
+        std::equal(to.begin(), to.end(), from.begin(),
+                   [](const auto& a, const auto& b) { return a.first == b.first; });
+    if (!same_handles) {
+        to = from;
+        return;
+    }
+    auto it = to.begin();
+    for (const auto& entry : from)
+        (it++)->second = entry.second;
+}
+
+} // namespace
+
+void restore_model(const ModelState& saved) {
+    ModelState& now = model().state;
+    assign_by_handle(now.panels, saved.panels);
+    assign_by_handle(now.menu_bars, saved.menu_bars);
+    now.next_panel = saved.next_panel;
+    now.next_menu_bar = saved.next_menu_bar;
 }
 
 void add_model_observer(ModelObserver* observer) {

@@ -4,6 +4,7 @@
 // it through the const look-ups and changes it only through those operations.
 #include "platform/ui/uir.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,19 @@ struct MenuBarState {
     int panel = 0; // the panel that carries it
     std::vector<MenuState> menus;
 };
+
+// Every panel and menu bar with their state, by handle, and the handles the next ones get.
+struct ModelState {
+    std::map<int, PanelState> panels;
+    std::map<int, MenuBarState> menu_bars;
+    int next_panel = 1;
+    int next_menu_bar = 1;
+};
+
+// A copy of the panels and menu bars, and putting such a copy back in place of the current
+// ones; the resource and the observers stay as they are (see restore_user_interface).
+ModelState save_model();
+void restore_model(const ModelState& saved);
 
 // The resource that LoadPanel reads (InstallUserInterfaceResource, panels.h).
 void set_resource(const std::vector<uir::Panel>& panels);
