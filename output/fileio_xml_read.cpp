@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -395,17 +396,27 @@ void read_vcocal(pugi::xml_node s) {
     set_vcocalib(c);
 }
 
+int not_read() {
+    MessagePopup("Error", "Could not read configuration file");
+    return 1;
+}
+
 } // namespace
 
 int read_xml(const std::filesystem::path& path) {
-    InitRegisters(0);
     // Read first: a folder, FIFO, device or oversized file is refused here, before the parser.
     std::optional<std::string> text = sys::read_regular_file(path, STATE_FILE_MAX_BYTES);
-    pugi::xml_document doc;
-    if (!text || !doc.load_buffer_inplace(text->data(), text->size())) {
-        MessagePopup("Error", "Could not read configuration file");
-        return 1;
+    if (!text) {
+        InitRegisters(0);
+        return not_read();
     }
+    return read_xml_text(std::move(*text));
+}
+
+int read_xml_text(std::string text) {
+    InitRegisters(0);
+    pugi::xml_document doc;
+    if (!doc.load_buffer_inplace(text.data(), text.size())) return not_read();
     const pugi::xml_node root = doc.document_element();
     check_version(root);
     if (const auto v = read_d(root, "iv"); v && *v != 0) call_hook(panel_hooks.set_internalversion);
