@@ -37,9 +37,11 @@ bool istarts_with(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && iequal(s.substr(0, prefix.size()), prefix);
 }
 
+// Bytes compare as unsigned, so that the order is the same wherever char is signed.
 bool iless(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return fold(x) < fold(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(fold(x)) < static_cast<unsigned char>(fold(y));
+    });
 }
 
 std::string_view value_name(std::string_view name) {
@@ -98,7 +100,10 @@ std::optional<HiveText> load(const std::filesystem::path& file) {
     while (!rest.empty()) {
         const auto end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Every CR before the line end goes: a rewrite ends the line in LF alone, and a value
+        // must read the same before and after it.
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         hive.lines.emplace_back(line);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }

@@ -15,6 +15,7 @@
 // a key path or a value name are ignored. A key exists when it has a section or a
 // section lies below it. When a value stands twice, the last one counts.
 // Lines outside a section, lines without '=' or with an empty name are skipped.
+// Lines end in LF; CRs before it are dropped, and a write ends every line in LF alone.
 // A missing or unreadable hive file is an empty hive.
 #include "platform/sys/status.h"
 

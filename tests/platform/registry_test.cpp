@@ -109,6 +109,38 @@ TEST_F(RegistryTest, EnumeratesDirectSubkeysInStableOrder) {
     }
 }
 
+TEST_F(RegistryTest, SubkeysOfOtherScriptsSortAfterTheLetters) {
+    // Bytes above ASCII sort as unsigned, whatever the signedness of char.
+    dir_.put("machine.ini", "[Software\\Vendor\\\xC3\xA4lpha]\n"
+                            "[Software\\Vendor\\Zeta]\n"
+                            "[Software\\Vendor\\alpha]\n"
+                            "[Software\\Vendor\\\x7F]\n");
+    EXPECT_EQ(sys::registry_subkeys(Hive::LocalMachine, "Software\\Vendor"),
+              (std::vector<std::string>{"alpha", "Zeta", "\x7F", "\xC3\xA4lpha"}));
+}
+
+TEST_F(RegistryTest, ValuesReadTheSameBeforeAndAfterAWriteWhateverTheLineEnds) {
+    const struct {
+        const char* hive;
+        const char* rewritten;
+    } cases[] = {
+        {"[Software\\Other]\nA=1\n", "[Software\\Other]\nA=1\n\n"},
+        {"[Software\\Other]\r\nA=1\r\n", "[Software\\Other]\nA=1\n\n"},
+        {"[Software\\Other]\r\r\nA=1\r\r\n", "[Software\\Other]\nA=1\n\n"},
+        {"[Software\\Other]\nA=1\r\r\r\n\r\n", "[Software\\Other]\nA=1\n\n"},
+        {"[Software\\Other]\nA=1\r\r", "[Software\\Other]\nA=1\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.hive)));
+        dir_.put("user.ini", c.hive);
+        EXPECT_EQ(sys::registry_read(Hive::CurrentUser, "Software\\Other", "A"), "1");
+        ASSERT_TRUE(sys::registry_write("Software\\QMWavelore", "B", "2"));
+        EXPECT_EQ(sys::registry_read(Hive::CurrentUser, "Software\\Other", "A"), "1");
+        EXPECT_EQ(dir_.text_of("user.ini"),
+                  std::string(c.rewritten) + "[Software\\QMWavelore]\nB=2\n");
+    }
+}
+
 TEST_F(RegistryTest, WriteCreatesTheUserHiveAndReadsBack) {
     registry_dir_.set(dir_ / "new" / "folder");
     ASSERT_TRUE(sys::registry_write("Software\\QMWavelore", "LastBasedir", "/home/me/prj"));
