@@ -286,9 +286,13 @@ int vcocal_launch() {
         sys::delete_file(*script);
         return -1;
     }
-    vcocal_outfile = *out;
-    vcocal_scriptfile = *script;
+    vcocal_begin(*out, *script);
+    return 0;
+}
 
+void vcocal_begin(const fs::path& out, const fs::path& script) {
+    vcocal_outfile = out;
+    vcocal_scriptfile = script;
     vcocal_state = state_running;
     vcocal_greyout();
     set_timer(1);
@@ -298,7 +302,6 @@ int vcocal_launch() {
     vcocal_fileofs = 0;
     vcocal_records.clear();
     vcocal_records.reserve(64);
-    return 0;
 }
 
 void vcocal_poll() {
