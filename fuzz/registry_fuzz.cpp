@@ -46,6 +46,19 @@ std::string lower(std::string_view s) {
     return l;
 }
 
+// A key path as the hive compares it: lower case, no blanks around its components.
+std::string comparable_key(std::string_view key) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t end = 0; end <= key.size(); ++end) {
+        if (end < key.size() && key[end] != '\\') continue;
+        out += lower(trim(key.substr(start, end - start)));
+        if (end < key.size()) out += '\\';
+        start = end + 1;
+    }
+    return out;
+}
+
 std::vector<std::string> lines_of(std::string_view text) {
     std::vector<std::string> lines;
     while (!text.empty()) {
@@ -142,13 +155,14 @@ void check_write(const std::vector<Name>& names, std::string_view text) {
     }
     if (sys::registry_read(Hive::CurrentUser, target.key, target.name) != value)
         fail("the written value does not read back");
-    const auto same = [](std::string_view a, std::string_view b) {
-        return lower(trim(a)) == lower(trim(b));
+    const auto same_name = [](std::string_view a, std::string_view b) {
+        const auto name_of = [](std::string_view n) { return trim(n).empty() ? "@" : trim(n); };
+        return lower(name_of(a)) == lower(name_of(b));
     };
-    const auto name_of = [](std::string_view n) { return trim(n).empty() ? "@" : trim(n); };
     for (std::size_t i = 0; i < names.size(); ++i) {
         const Name& n = names[i];
-        if (same(n.key, target.key) && same(name_of(n.name), name_of(target.name))) continue;
+        if (comparable_key(n.key) == comparable_key(target.key) && same_name(n.name, target.name))
+            continue;
         if (sys::registry_read(Hive::CurrentUser, n.key, n.name) != before[i])
             fail("writing " + target.key + "/" + target.name + " changed " + n.key + "/" + n.name);
     }

@@ -44,6 +44,19 @@ bool iless(const std::string& a, const std::string& b) {
     });
 }
 
+// The key path with the blanks around each of its components dropped, so that every way of
+// spelling one key with blanks names it, and a subkey found below a key can be named again.
+std::string key_path(std::string_view key) {
+    std::string path;
+    for (;;) {
+        const auto sep = key.find('\\');
+        path += trim(key.substr(0, sep));
+        if (sep == std::string_view::npos) return path;
+        path += '\\';
+        key.remove_prefix(sep + 1);
+    }
+}
+
 std::string_view value_name(std::string_view name) {
     name = trim(name);
     return name.empty() ? default_value_name : name;
@@ -77,7 +90,7 @@ std::vector<Item> parse(const std::vector<std::string>& lines) {
             in_section = text.size() > 2 && text.back() == ']' &&
                          !trim(text.substr(1, text.size() - 2)).empty();
             if (!in_section) continue;
-            section = trim(text.substr(1, text.size() - 2));
+            section = key_path(text.substr(1, text.size() - 2));
             items[i] = {LineKind::Section, section, {}, {}};
             continue;
         }
@@ -153,7 +166,8 @@ std::filesystem::path registry_file(Hive hive) {
 }
 
 std::optional<std::string> registry_read(Hive hive, std::string_view key, std::string_view name) {
-    key = trim(key);
+    const std::string path = key_path(key);
+    key = path;
     name = value_name(name);
     const HiveText text = load_or_empty(hive);
     for (auto it = text.items.rbegin(); it != text.items.rend(); ++it)
@@ -163,7 +177,8 @@ std::optional<std::string> registry_read(Hive hive, std::string_view key, std::s
 }
 
 Status registry_write(std::string_view key, std::string_view name, std::string_view value) {
-    key = trim(key);
+    const std::string path = key_path(key);
+    key = path;
     name = value_name(name);
     if (!storable(key, name, value))
         return Status::failure("Cannot store the registry value " + std::string(name) + " of " +
@@ -196,7 +211,8 @@ Status registry_write(std::string_view key, std::string_view name, std::string_v
 }
 
 bool registry_key_exists(Hive hive, std::string_view key) {
-    key = trim(key);
+    const std::string path = key_path(key);
+    key = path;
     if (key.empty()) return false;
     const std::string below = std::string(key) + "\\";
     const HiveText text = load_or_empty(hive);
@@ -207,7 +223,8 @@ bool registry_key_exists(Hive hive, std::string_view key) {
 }
 
 std::vector<std::string> registry_subkeys(Hive hive, std::string_view key) {
-    key = trim(key);
+    const std::string path = key_path(key);
+    key = path;
     std::vector<std::string> names;
     if (key.empty()) return names;
     const std::string below = std::string(key) + "\\";

@@ -119,6 +119,21 @@ TEST_F(RegistryTest, SubkeysOfOtherScriptsSortAfterTheLetters) {
               (std::vector<std::string>{"alpha", "Zeta", "\x7F", "\xC3\xA4lpha"}));
 }
 
+TEST_F(RegistryTest, BlanksAroundKeyComponentsNameTheSameKey) {
+    dir_.put("user.ini", "[ Software \\ Vendor\t\\Product ]\nTargetDir=/opt/p\n");
+    EXPECT_EQ(sys::registry_read(Hive::CurrentUser, "Software\\Vendor\\Product", "TargetDir"),
+              "/opt/p");
+    EXPECT_EQ(sys::registry_subkeys(Hive::CurrentUser, "Software"),
+              std::vector<std::string>{"Vendor"});
+    // Every subkey found can be named again.
+    for (const char* key : {"Software", "Software\\Vendor"})
+        for (const std::string& sub : sys::registry_subkeys(Hive::CurrentUser, key))
+            EXPECT_TRUE(sys::registry_key_exists(Hive::CurrentUser, key + ("\\" + sub))) << sub;
+    ASSERT_TRUE(sys::registry_write("software\\vendor \\ product", "Other", "1"));
+    EXPECT_EQ(dir_.text_of("user.ini"),
+              "[ Software \\ Vendor\t\\Product ]\nTargetDir=/opt/p\nOther=1\n");
+}
+
 TEST_F(RegistryTest, ValuesReadTheSameBeforeAndAfterAWriteWhateverTheLineEnds) {
     const struct {
         const char* hive;
