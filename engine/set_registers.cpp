@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -119,9 +120,11 @@ bool read_piece(std::istream& in, std::string& piece) {
     return !piece.empty();
 }
 
-void reset_entries(bool keep) {
+using Table = qm7310_reg[QM7310_NUM_REGS];
+
+void reset_entries(Table& table, bool keep) {
     for (int i = 0; i < QM7310_NUM_REGS; ++i) {
-        qm7310_reg& r = qm7310_regs[i];
+        qm7310_reg& r = table[i];
         std::memset(r.name, 0, sizeof r.name);
         std::snprintf(r.name, sizeof r.name, "QM7310_0x%03X", static_cast<unsigned>(i));
         r.resetvalue = r.value = r.mask = 0;
@@ -129,12 +132,30 @@ void reset_entries(bool keep) {
     }
 }
 
+void apply_lines(std::istream& in, Table& table, bool keep) {
+    std::string piece;
+    while (read_piece(in, piece)) {
+        const auto line = parse_line(piece);
+        if (!line) continue;
+        qm7310_reg& r = table[line->index];
+        r.resetvalue = r.value = line->value;
+        if (!keep) r.xpertvalue = line->value;
+        set_name(r, line->name);
+    }
+}
+
 } // namespace
+
+void load_description(std::string_view text, qm7310_reg (&table)[QM7310_NUM_REGS]) {
+    reset_entries(table, false);
+    std::istringstream in{std::string(text)};
+    apply_lines(in, table, false);
+}
 
 void InitRegisters(int keep) {
     const bool keep_expert = keep == 1;
     const std::filesystem::path path = sys::program_dir() / "qm7310_regs.tab";
-    reset_entries(keep_expert);
+    reset_entries(qm7310_regs, keep_expert);
 
     // A folder of that name opens on Linux but reads nothing; it counts as missing.
     std::error_code ec;
@@ -145,15 +166,7 @@ void InitRegisters(int keep) {
         std::fflush(stdout);
         return;
     }
-    std::string piece;
-    while (read_piece(file, piece)) {
-        const auto line = parse_line(piece);
-        if (!line) continue;
-        qm7310_reg& r = qm7310_regs[line->index];
-        r.resetvalue = r.value = line->value;
-        if (!keep_expert) r.xpertvalue = line->value;
-        set_name(r, line->name);
-    }
+    apply_lines(file, qm7310_regs, keep_expert);
 }
 
 namespace {
