@@ -6,6 +6,7 @@
 #include "platform/ui/values.h"
 
 #include <algorithm>
+#include <map>
 
 namespace ui {
 
@@ -13,7 +14,10 @@ namespace {
 
 struct Model {
     std::vector<uir::Panel> resource;
-    ModelState state;
+    std::map<int, PanelState> panels;
+    std::map<int, MenuBarState> menu_bars;
+    int next_panel = 1;
+    int next_menu_bar = 1;
     std::vector<ModelObserver*> observers;
 };
 
@@ -87,8 +91,8 @@ const uir::Panel* find_resource_panel(int number) {
 }
 
 PanelState* panel_state(int panel) {
-    auto it = model().state.panels.find(panel);
-    return it == model().state.panels.end() ? nullptr : &it->second;
+    auto it = model().panels.find(panel);
+    return it == model().panels.end() ? nullptr : &it->second;
 }
 
 ControlState* control_state(int panel, int control) {
@@ -104,8 +108,8 @@ ControlState* control_or_status(int panel, int control, int& status) {
 }
 
 MenuBarState* menu_bar_state(int menu_bar) {
-    auto it = model().state.menu_bars.find(menu_bar);
-    return it == model().state.menu_bars.end() ? nullptr : &it->second;
+    auto it = model().menu_bars.find(menu_bar);
+    return it == model().menu_bars.end() ? nullptr : &it->second;
 }
 
 MenuItemState* menu_item_state(int menu_bar, int item) {
@@ -130,55 +134,89 @@ const MenuBarState* find_menu_bar(int menu_bar) {
 PanelState& add_panel(const uir::Panel& def) {
     Model& m = model();
     PanelState p;
-    p.handle = m.state.next_panel++;
+    p.handle = m.next_panel++;
     p.number = def.number;
     p.constant = def.constant;
     p.title = def.title;
     for (const uir::Control& c : def.controls)
         p.controls.push_back(make_control(c));
     if (!def.menus.empty()) {
-        p.menu_bar = m.state.next_menu_bar++;
-        m.state.menu_bars.emplace(p.menu_bar, make_menu_bar(def, p.menu_bar, p.handle));
+        p.menu_bar = m.next_menu_bar++;
+        m.menu_bars.emplace(p.menu_bar, make_menu_bar(def, p.menu_bar, p.handle));
     }
-    return m.state.panels.emplace(p.handle, std::move(p)).first->second;
+    return m.panels.emplace(p.handle, std::move(p)).first->second;
 }
 
 void clear_model() {
     Model& m = model();
     m.resource.clear();
-    m.state = {};
+    m.panels.clear();
+    m.menu_bars.clear();
+    m.next_panel = 1;
+    m.next_menu_bar = 1;
 }
 
 ModelState save_model() {
-    return model().state;
+    const Model& m = model();
+    ModelState saved{{}, m.menu_bars, m.next_panel, m.next_menu_bar};
+    for (const auto& entry : m.panels) {
+        saved.panels.push_back(entry.second);
+        // The definitions never change once a panel is loaded: restore_model keeps those of
+        // the loaded panels, or takes them from the resource, instead of copying them.
+        for (ControlState& c : saved.panels.back().controls)
+            c.def = {};
+    }
+    return saved;
 }
 
 namespace {
 
-// Element by element while both hold the same handles: strings and vectors of an equal size
-// keep their storage, so restoring a model that only values have changed allocates little.
-template <class Map> void assign_by_handle(Map& to, const Map& from) {
-    const bool same_handles =
-        to.size() == from.size() &&
-        std::equal(to.begin(), to.end(), from.begin(),
-                   [](const auto& a, const auto& b) { return a.first == b.first; });
-    if (!same_handles) {
-        to = from;
-        return;
+bool same_panels(const std::map<int, PanelState>& loaded, const std::vector<PanelState>& saved) {
+    return loaded.size() == saved.size() &&
+           std::equal(loaded.begin(), loaded.end(), saved.begin(),
+                      [](const auto& l, const PanelState& s) {
+                          return l.first == s.handle && l.second.number == s.number &&
+                                 l.second.controls.size() == s.controls.size();
+                      });
+}
+
+// The saved state of a panel onto the loaded instance of the same resource panel, field by
+// field: strings and vectors of an equal size keep their storage, and the controls keep their
+// definitions.
+void assign_panel(PanelState& to, const PanelState& from) {
+    to.constant = from.constant;
+    to.title = from.title;
+    to.visible = from.visible;
+    to.active_control = from.active_control;
+    to.menu_bar = from.menu_bar;
+    for (std::size_t i = 0; i < from.controls.size(); ++i) {
+        ControlState& c = to.controls[i];
+        uir::Control def = std::move(c.def);
+        c = from.controls[i];
+        c.def = std::move(def);
     }
-    auto it = to.begin();
-    for (const auto& entry : from)
-        (it++)->second = entry.second;
 }
 
 } // namespace
 
 void restore_model(const ModelState& saved) {
-    ModelState& now = model().state;
-    assign_by_handle(now.panels, saved.panels);
-    assign_by_handle(now.menu_bars, saved.menu_bars);
-    now.next_panel = saved.next_panel;
-    now.next_menu_bar = saved.next_menu_bar;
+    Model& m = model();
+    if (same_panels(m.panels, saved.panels)) {
+        auto it = m.panels.begin();
+        for (const PanelState& p : saved.panels)
+            assign_panel((it++)->second, p);
+    } else {
+        m.panels.clear();
+        for (const PanelState& p : saved.panels) {
+            PanelState& loaded = m.panels.emplace(p.handle, p).first->second;
+            const uir::Panel* def = find_resource_panel(p.number);
+            for (std::size_t i = 0; def && i < loaded.controls.size(); ++i)
+                loaded.controls[i].def = def->controls.at(i);
+        }
+    }
+    m.menu_bars = saved.menu_bars;
+    m.next_panel = saved.next_panel;
+    m.next_menu_bar = saved.next_menu_bar;
 }
 
 void add_model_observer(ModelObserver* observer) {

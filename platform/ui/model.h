@@ -105,16 +105,19 @@ struct MenuBarState {
     std::vector<MenuState> menus;
 };
 
-// Every panel and menu bar with their state, by handle, and the handles the next ones get.
+// Every panel and menu bar with its state, the panels in the order of their handles, and the
+// handles that the next ones get.
 struct ModelState {
-    std::map<int, PanelState> panels;
+    std::vector<PanelState> panels;
     std::map<int, MenuBarState> menu_bars;
     int next_panel = 1;
     int next_menu_bar = 1;
 };
 
 // A copy of the panels and menu bars, and putting such a copy back in place of the current
-// ones; the resource and the observers stay as they are (see restore_user_interface).
+// ones; the resource and the observers stay as they are (see restore_user_interface). The
+// copy leaves out the controls' definitions, which never change once loaded: a restore
+// takes them from the panels loaded from the same resource panels, else from the resource.
 ModelState save_model();
 void restore_model(const ModelState& saved);
 

@@ -134,9 +134,9 @@ void restore_user_interface(const ModelState& saved) {
     clear_waits();
     restore_model(saved);
     notify({Change::Reset});
-    for (const auto& [handle, panel] : saved.panels) {
-        notify({Change::PanelLoaded, handle});
-        if (panel.visible) notify({Change::PanelShown, handle});
+    for (const PanelState& panel : saved.panels) {
+        notify({Change::PanelLoaded, panel.handle});
+        if (panel.visible) notify({Change::PanelShown, panel.handle});
     }
 }
 

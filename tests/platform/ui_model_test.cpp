@@ -74,6 +74,16 @@ TEST_F(ModelTest, RestoredModelIsTheSavedOneWithItsHandles) {
     EXPECT_EQ(visible, 1);
     EXPECT_EQ(ui::find_panel(hidden_panel), nullptr) << "loaded after the save";
     EXPECT_EQ(LoadPanel(0, "test.uir", kOtherPanel), hidden_panel) << "handles count on as saved";
+
+    // Onto no panels at all, the controls get their definitions back from the resource.
+    ui::reset_user_interface();
+    InstallUserInterfaceResource(resource());
+    ui::restore_user_interface(saved);
+    std::string text;
+    EXPECT_EQ(GetCtrlVal(panel, LOG, &text), 0);
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(state(RING).def.items.size(), 4u);
+    EXPECT_EQ(state(STRING).def.constant, "TESTPNL_STRING");
 }
 
 // A value written in one type and read in another.
