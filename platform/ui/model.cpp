@@ -159,13 +159,8 @@ void clear_model() {
 ModelState save_model() {
     const Model& m = model();
     ModelState saved{{}, m.menu_bars, m.next_panel, m.next_menu_bar};
-    for (const auto& entry : m.panels) {
+    for (const auto& entry : m.panels)
         saved.panels.push_back(entry.second);
-        // The definitions never change once a panel is loaded: restore_model keeps those of
-        // the loaded panels, or takes them from the resource, instead of copying them.
-        for (ControlState& c : saved.panels.back().controls)
-            c.def = {};
-    }
     return saved;
 }
 
@@ -180,21 +175,12 @@ bool same_panels(const std::map<int, PanelState>& loaded, const std::vector<Pane
                       });
 }
 
-// The saved state of a panel onto the loaded instance of the same resource panel, field by
-// field: strings and vectors of an equal size keep their storage, and the controls keep their
-// definitions.
+// Onto the loaded instance of the same resource panel, all but the definitions, which never
+// change once loaded: strings and vectors of an equal size keep their storage.
 void assign_panel(PanelState& to, const PanelState& from) {
-    to.constant = from.constant;
-    to.title = from.title;
-    to.visible = from.visible;
-    to.active_control = from.active_control;
-    to.menu_bar = from.menu_bar;
-    for (std::size_t i = 0; i < from.controls.size(); ++i) {
-        ControlState& c = to.controls[i];
-        uir::Control def = std::move(c.def);
-        c = from.controls[i];
-        c.def = std::move(def);
-    }
+    static_cast<PanelValues&>(to) = from;
+    for (std::size_t i = 0; i < from.controls.size(); ++i)
+        static_cast<ControlValues&>(to.controls[i]) = from.controls[i];
 }
 
 } // namespace
@@ -207,12 +193,8 @@ void restore_model(const ModelState& saved) {
             assign_panel((it++)->second, p);
     } else {
         m.panels.clear();
-        for (const PanelState& p : saved.panels) {
-            PanelState& loaded = m.panels.emplace(p.handle, p).first->second;
-            const uir::Panel* def = find_resource_panel(p.number);
-            for (std::size_t i = 0; def && i < loaded.controls.size(); ++i)
-                loaded.controls[i].def = def->controls.at(i);
-        }
+        for (const PanelState& p : saved.panels)
+            m.panels.emplace(p.handle, p);
     }
     m.menu_bars = saved.menu_bars;
     m.next_panel = saved.next_panel;

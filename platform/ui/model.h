@@ -38,8 +38,8 @@ struct Plot {
     int y_axis = 0;      // VAL_LEFT_YAXIS, VAL_RIGHT_YAXIS
 };
 
-struct ControlState {
-    uir::Control def;    // as the resource defines it
+// What the operations change of a control: all of its state but its definition.
+struct ControlValues {
     uir::ValueType type; // the type GetCtrlVal/SetCtrlVal move, never None for valued kinds
 
     // Value: numerics, boxes and LEDs in number (exact in the control's type); strings and
@@ -76,7 +76,12 @@ struct ControlState {
     bool auto_refresh = true;
 };
 
-struct PanelState {
+struct ControlState : ControlValues {
+    uir::Control def; // as the resource defines it; never changes once loaded
+};
+
+// A panel but its controls.
+struct PanelValues {
     int handle = 0;
     int number = 0; // resource panel number
     std::string constant;
@@ -84,6 +89,9 @@ struct PanelState {
     bool visible = false;
     int active_control = 0;             // 0: none yet
     int menu_bar = 0;                   // 0: none
+};
+
+struct PanelState : PanelValues {
     std::vector<ControlState> controls; // controls[id - 1]
 };
 
@@ -115,9 +123,7 @@ struct ModelState {
 };
 
 // A copy of the panels and menu bars, and putting such a copy back in place of the current
-// ones; the resource and the observers stay as they are (see restore_user_interface). The
-// copy leaves out the controls' definitions, which never change once loaded: a restore
-// takes them from the panels loaded from the same resource panels, else from the resource.
+// ones; the resource and the observers stay as they are (see restore_user_interface).
 ModelState save_model();
 void restore_model(const ModelState& saved);
 

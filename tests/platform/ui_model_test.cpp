@@ -75,9 +75,8 @@ TEST_F(ModelTest, RestoredModelIsTheSavedOneWithItsHandles) {
     EXPECT_EQ(ui::find_panel(hidden_panel), nullptr) << "loaded after the save";
     EXPECT_EQ(LoadPanel(0, "test.uir", kOtherPanel), hidden_panel) << "handles count on as saved";
 
-    // Onto no panels at all, the controls get their definitions back from the resource.
+    // Onto no panels at all, the saved panels come back whole, definitions included.
     ui::reset_user_interface();
-    InstallUserInterfaceResource(resource());
     ui::restore_user_interface(saved);
     std::string text;
     EXPECT_EQ(GetCtrlVal(panel, LOG, &text), 0);
