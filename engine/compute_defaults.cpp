@@ -189,12 +189,12 @@ void set_optimal_dev_and_bw() {
     const double br = get_br();
     const double m = get_empirical_optimal_modh();
     switch (get_modulation()) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
+    case MOD_ASK:
+    case MOD_ASK_INNERLOOP:
+    case MOD_ASK_SHAPED:
+    case MOD_ASK_SHAPED_INNERLOOP:
+    case MOD_PSK:
+    case MOD_PSK_SHAPED:
         set_bw(br);
         set_modh(m);
         adjust_halfdev();
@@ -220,13 +220,13 @@ void set_optimal_dev_and_bw() {
         set_bw(bw_fixed);
         set_modh(m);
         break;
-    case 13:
-    case 14:
+    case MOD_ASK_AGC:
+    case MOD_RAW:
         set_bw(bw_fixed);
         set_halfdev(0.0);
         set_modh(0.0);
         break;
-    default: // 6 and unknown codes keep their values
+    default: // MOD_FSK_INNERLOOP and unknown codes keep their values
         break;
     }
     call_hook(panel_hooks.check_phy);

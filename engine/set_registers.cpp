@@ -324,7 +324,7 @@ void write_deviation_gains() {
 void write_fec_and_baseband() {
     if (get_phy_fec() != 0) {
         const int modulation = get_modulation();
-        Write_QM12_Reg(0x018, modulation == 4 || modulation == MOD_PSK_SHAPED ? 0x33 : 0x13);
+        Write_QM12_Reg(0x018, modulation == MOD_PSK || modulation == MOD_PSK_SHAPED ? 0x33 : 0x13);
     }
     Write_QM12_Reg(0x188, compute_bbtune());
 }

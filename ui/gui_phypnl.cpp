@@ -117,7 +117,7 @@ int br_CB(int, int, int event, void*, int, int) {
 int modulation_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     const int m = get_modulation();
-    if (m == 4 || m == MOD_PSK_SHAPED) set_diff(1);
+    if (m == MOD_PSK || m == MOD_PSK_SHAPED) set_diff(1);
     if (m == MOD_AFSK) set_halfdev(afsk_halfdev);
     update_useinnerafcloop();
     set_default_maxafc_outer();
@@ -337,19 +337,19 @@ void check_phy() {
 void gui_restrict_phy_panel() {
     bool br_dimmed = false, modh_dimmed = false, halfdev_dimmed = false, afsk = false;
     switch (get_modulation()) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 7:
+    case MOD_ASK:
+    case MOD_ASK_INNERLOOP:
+    case MOD_ASK_SHAPED:
+    case MOD_ASK_SHAPED_INNERLOOP:
+    case MOD_MSK:
         modh_dimmed = halfdev_dimmed = true;
         break;
     case MOD_AFSK:
         modh_dimmed = true;
         afsk = true;
         break;
-    case 13:
-    case 14:
+    case MOD_ASK_AGC:
+    case MOD_RAW:
         br_dimmed = modh_dimmed = halfdev_dimmed = true;
         break;
     default:
@@ -455,11 +455,11 @@ void phy_housekeeping_gui() {
 
 void add_modulations() {
     // Each inserted at the head, before the one inserted just before it.
-    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "MSK", 7);
-    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "ASK", 0);
-    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "ASK (shaped)", 2);
-    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "PSK shaped", 5);
-    InsertListItem(PhyPnlNum, PHY_MODULATION, -1, "AFSK", 12);
+    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "MSK", MOD_MSK);
+    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "ASK", MOD_ASK);
+    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "ASK (shaped)", MOD_ASK_SHAPED);
+    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "PSK shaped", MOD_PSK_SHAPED);
+    InsertListItem(PhyPnlNum, PHY_MODULATION, -1, "AFSK", MOD_AFSK);
 }
 
 void remove_limits() {

@@ -1,4 +1,6 @@
 #include "ui/resource/QM_Wavelore.h"
+
+#include "engine/settings_phy.h"
 #include "ui/resource/QM_Wavelore_uir.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +360,37 @@ TEST(Resource, DefaultsAreValuesTheControlsAccept) {
                 EXPECT_LE(c.min, c.value) << c.constant;
                 EXPECT_LE(c.value, c.max) << c.constant;
             }
+        }
+    }
+}
+
+// The rings that hold a settings code offer the engine's codes under their panel names.
+TEST(Resource, CodeRingsOfferTheEngineCodes) {
+    struct Ring {
+        int panel;
+        Named control;
+        int initial;
+        std::vector<std::pair<std::string, int>> items;
+    };
+    const Ring rings[] = {
+        {PHY,
+         C(PHY_MODULATION),
+         MOD_GFSK_BT05,
+         {{"FSK", MOD_FSK},
+          {"GFSK BT= 0.3", MOD_GFSK_BT03},
+          {"GFSK BT= 0.5", MOD_GFSK_BT05},
+          {"4-FSK", MOD_4FSK},
+          {"ASK", MOD_ASK},
+          {"ASK shaped", MOD_ASK_SHAPED}}},
+    };
+    for (const auto& r : rings) {
+        const auto& c = control(r.panel, r.control.value);
+        EXPECT_EQ(c.value, r.initial) << r.control.name;
+        ASSERT_EQ(c.items.size(), r.items.size()) << r.control.name;
+        for (size_t i = 0; i < r.items.size(); ++i) {
+            EXPECT_EQ(c.items[i].label, r.items[i].first) << r.control.name;
+            EXPECT_EQ(c.items[i].value, r.items[i].second)
+                << r.control.name << " " << r.items[i].first;
         }
     }
 }
