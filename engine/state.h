@@ -1,6 +1,6 @@
 #pragma once
 // The settings record: the settings that no panel control holds.
-// Initially every field is 0 except framingmode = 3; nothing resets it later.
+// Initially every field is 0 except framingmode = FRAMINGMODE_RAW; nothing resets it later.
 #include <cstdint>
 #include <string>
 
@@ -14,6 +14,17 @@ struct mode {
     int ack_nr_retx;  // maximum number of retransmissions
 };
 
+// Framing modes (framing.framingmode).
+inline constexpr int FRAMINGMODE_HDLC = 2;
+inline constexpr int FRAMINGMODE_RAW = 3; // raw with pattern match
+inline constexpr int FRAMINGMODE_PN9_COMPAT = 11;
+inline constexpr int FRAMINGMODE_SYNC_COMPAT = 19;
+
+// The compatibility framings fix the preamble, sync word, length and CRC settings.
+constexpr bool is_compat_framingmode(int mode) {
+    return mode == FRAMINGMODE_PN9_COMPAT || mode == FRAMINGMODE_SYNC_COMPAT;
+}
+
 struct framing {
     int preamble_len;           // bits
     int wakeup_preamble_len_ms; // ms
@@ -22,7 +33,7 @@ struct framing {
     int preamble_appendbits;
     uint8_t preamble_appendpattern;
     int sync_unenc;       // 0/1
-    uint8_t framingmode;  // 2 HDLC, 3 raw with pattern match, 11 PN9, 19 sync compatibility
+    uint8_t framingmode;  // FRAMINGMODE_*
     int syncword_len;     // bits, the upper bits of the 32-bit sync word
     uint8_t syncword[4];  // [0] least significant byte
     int len_byte_enabled; // 0/1

@@ -25,9 +25,6 @@ namespace {
 constexpr int TXMODE_LPXOSC = 1;
 constexpr int RXMODE_CONTINUOUS = 0;
 constexpr int RXMODE_SYNC = 2;
-constexpr uint8_t FRAMING_HDLC = 2;
-constexpr uint8_t FRAMING_PN9 = 11;
-constexpr uint8_t FRAMING_SYNC_COMPAT = 19;
 constexpr uint8_t CRC_CCITT = 1;
 
 // All ones over the low n bytes; an address has at most 4.
@@ -105,7 +102,7 @@ void channelstate_restrictions() {
 
 void fec_restrictions() {
     if (!get_phy_fec()) return;
-    state_set_framingmode(FRAMING_HDLC);
+    state_set_framingmode(FRAMINGMODE_HDLC);
     state_set_preamble_char(0x7E);
     set_encoding(0);
 }
@@ -137,7 +134,7 @@ void compute_rxstartup() {
 
 void enforce_pn9_restrections() {
     const uint8_t mode = state_get_framingmode();
-    if (mode != FRAMING_PN9 && mode != FRAMING_SYNC_COMPAT) return;
+    if (!is_compat_framingmode(mode)) return;
     state_set_preamble_unenc(1);
     state_set_preamble_appendbits(0);
     state_set_preamble_appendpattern(0);
@@ -150,7 +147,7 @@ void enforce_pn9_restrections() {
         state_set_lenbits(0);
     }
     state_set_crcinit(state_get_crcmode() == CRC_CCITT ? 0 : 0xFFFFFFFF);
-    set_encoding(mode == FRAMING_PN9 ? ENC_INV : 0);
+    set_encoding(mode == FRAMINGMODE_PN9_COMPAT ? ENC_INV : 0);
 }
 
 void clear_unused_addr_mask() {

@@ -73,9 +73,9 @@ struct FramingChoices {
 FramingChoices framing_choices(const framing& fr) {
     FramingChoices c{};
     const int mode = fr.framingmode;
-    c.compatibility = mode == 11 || mode == 19;
-    c.mirrored = (fr.msb_first != 0 && mode == 3) || c.compatibility;
-    c.skip_first = fr.crc_skip_first != 0 && (mode == 3 || c.compatibility);
+    c.compatibility = is_compat_framingmode(mode);
+    c.mirrored = (fr.msb_first != 0 && mode == FRAMINGMODE_RAW) || c.compatibility;
+    c.skip_first = fr.crc_skip_first != 0 && (mode == FRAMINGMODE_RAW || c.compatibility);
     c.kind = crc_kind(fr.crcmode);
     c.wmbus = wmbus_layout(fr.crcmode);
     c.crcinit = fr.crcinit;

@@ -26,8 +26,6 @@
 namespace {
 
 constexpr int RXMODE_WOR = 1;
-constexpr uint8_t FRAMING_PN9_COMPAT = 11;
-constexpr uint8_t FRAMING_SYNC_COMPAT = 19;
 
 constexpr double max_br_4fsk = 50000.0; // symbols/s
 constexpr double max_br_afsk = 25000.0; // symbols/s
@@ -373,9 +371,7 @@ void phy_greyout() {
     set_dimmed(PHY_ACQCHNSTATE, state_get_rxmode() != 0);
     set_dimmed(PHY_CHNSTATEPER, !get_phy_acq_channelstate() && no_lbt);
     set_dimmed(PHY_CHANBUSYTHR, !get_phy_acq_channelstate() && no_lbt);
-    const uint8_t fm = state_get_framingmode();
-    const bool no_encoding =
-        fm == FRAMING_PN9_COMPAT || fm == FRAMING_SYNC_COMPAT || get_phy_fec() != 0;
+    const bool no_encoding = is_compat_framingmode(state_get_framingmode()) || get_phy_fec() != 0;
     for (int c : {PHY_ENC_MANCH, PHY_ENC_SCRAM, PHY_ENC_DIFF, PHY_ENC_INV})
         set_dimmed(c, no_encoding);
     set_dimmed(PHY_LBTRETRIES, no_lbt);

@@ -308,9 +308,11 @@ TEST_F(PhyPanel, GreyingFollowsOtherSettings) {
 
     for (int c : {PHY_ENC_MANCH, PHY_ENC_SCRAM, PHY_ENC_DIFF, PHY_ENC_INV})
         EXPECT_FALSE(dim(c)) << c;
-    elsewhere([] { state_set_framingmode(11); });
-    for (int c : {PHY_ENC_MANCH, PHY_ENC_SCRAM, PHY_ENC_DIFF, PHY_ENC_INV})
-        EXPECT_TRUE(dim(c)) << c;
+    for (int mode : {FRAMINGMODE_PN9_COMPAT, FRAMINGMODE_SYNC_COMPAT}) {
+        elsewhere([mode] { state_set_framingmode(static_cast<uint8_t>(mode)); });
+        for (int c : {PHY_ENC_MANCH, PHY_ENC_SCRAM, PHY_ENC_DIFF, PHY_ENC_INV})
+            EXPECT_TRUE(dim(c)) << mode << " " << c;
+    }
 }
 
 TEST_F(PhyPanel, FecSwitchesToHdlcWithItsPreamble) {

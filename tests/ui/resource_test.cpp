@@ -1,6 +1,7 @@
 #include "ui/resource/QM_Wavelore.h"
 
 #include "engine/settings_phy.h"
+#include "engine/state.h"
 #include "ui/resource/QM_Wavelore_uir.h"
 
 #include <gtest/gtest.h>
@@ -382,6 +383,13 @@ TEST(Resource, CodeRingsOfferTheEngineCodes) {
           {"4-FSK", MOD_4FSK},
           {"ASK", MOD_ASK},
           {"ASK shaped", MOD_ASK_SHAPED}}},
+        {FRAMING,
+         C(FRAMING_FRAMING),
+         FRAMINGMODE_RAW,
+         {{"HDLC", FRAMINGMODE_HDLC},
+          {"Raw, Pattern Match", FRAMINGMODE_RAW},
+          {"PN9 Compatibility", FRAMINGMODE_PN9_COMPAT},
+          {"Sync Compatibility", FRAMINGMODE_SYNC_COMPAT}}},
     };
     for (const auto& r : rings) {
         const auto& c = control(r.panel, r.control.value);
