@@ -19,9 +19,6 @@ namespace {
 constexpr double ack_delay_ms = 1.0;
 constexpr int timestamp_symbols = 19;
 constexpr int timestamp_symbols_hdlc = 27;
-constexpr int rxmode_wor = 1;
-constexpr int rxmode_sync = 2;
-constexpr int txmode_lpxosc = 1;
 
 // Bit rate of the timing: the symbol rate, doubled for 4-FSK and halved once for FEC or
 // for Manchester on an encoded quantity.
@@ -72,7 +69,7 @@ double granularize_time(double t, double f) {
 double get_preamble_len_ms(int minimal) {
     double t = bits_to_ms(state_get_preamble_len(), state_get_preamble_unenc()) +
                bits_to_ms(state_get_preamble_appendbits(), 0);
-    if (state_get_rxmode() == rxmode_wor && minimal != 1) t += state_get_wakeup_preamble_len_ms();
+    if (state_get_rxmode() == RXMODE_WOR && minimal != 1) t += state_get_wakeup_preamble_len_ms();
     return t;
 }
 
@@ -154,11 +151,12 @@ void set_framingmode_default() {
 }
 
 unsigned get_wtimer_clksrc_master() {
-    return state_get_txmode() == txmode_lpxosc ? WTIMER_CLKSRC_LPXOSC : WTIMER_CLKSRC_LPOSC;
+    return state_get_txmode() == TXMODE_PERIODIC_LPXOSC ? WTIMER_CLKSRC_LPXOSC
+                                                        : WTIMER_CLKSRC_LPOSC;
 }
 
 unsigned get_wtimer_clksrc_slave() {
-    return state_get_rxmode() == rxmode_sync ? WTIMER_CLKSRC_LPXOSC : WTIMER_CLKSRC_LPOSC;
+    return state_get_rxmode() == RXMODE_SYNC ? WTIMER_CLKSRC_LPXOSC : WTIMER_CLKSRC_LPOSC;
 }
 
 double get_wtimer_frequency(unsigned src) {

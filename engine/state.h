@@ -6,9 +6,19 @@
 
 inline constexpr unsigned STATE_PAYLOAD_MAX = 1024; // bytes
 
+// Transmit modes (mode.txmode).
+inline constexpr int TXMODE_PERIODIC = 0;
+inline constexpr int TXMODE_PERIODIC_LPXOSC = 1; // periodic by the LPXOSC wake-up timer
+inline constexpr int TXMODE_ONDEMAND = 2;
+
+// Receive modes (mode.rxmode).
+inline constexpr int RXMODE_CONTINUOUS = 0;
+inline constexpr int RXMODE_WOR = 1;  // wake-on-radio
+inline constexpr int RXMODE_SYNC = 2; // synchronized
+
 struct mode {
-    int txmode;       // 0 periodic, 1 periodic by the LPXOSC wake-up timer, 2 on demand
-    int rxmode;       // 0 continuous, 1 wake-on-radio, 2 synchronized
+    int txmode;       // TXMODE_*
+    int rxmode;       // RXMODE_*
     double packetper; // s, above 0 once set
     int ack;          // 0/1
     int ack_nr_retx;  // maximum number of retransmissions

@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr int TXMODE_LPXOSC = 1;
-constexpr int RXMODE_CONTINUOUS = 0;
-constexpr int RXMODE_SYNC = 2;
 constexpr uint8_t CRC_CCITT = 1;
 
 // All ones over the low n bytes; an address has at most 4.
@@ -80,12 +77,12 @@ void housekeeping_gui() {
 
 void forbid_lpxosc_if_not_present() {
     if (!hwcfg_is_minikit()) return;
-    if (state_get_txmode() == TXMODE_LPXOSC) state_set_txmode(0);
-    if (state_get_rxmode() == RXMODE_SYNC) state_set_rxmode(0);
+    if (state_get_txmode() == TXMODE_PERIODIC_LPXOSC) state_set_txmode(TXMODE_PERIODIC);
+    if (state_get_rxmode() == RXMODE_SYNC) state_set_rxmode(RXMODE_CONTINUOUS);
 }
 
 void force_txlpxosc_when_rxsync() {
-    if (state_get_rxmode() == RXMODE_SYNC) state_set_txmode(TXMODE_LPXOSC);
+    if (state_get_rxmode() == RXMODE_SYNC) state_set_txmode(TXMODE_PERIODIC_LPXOSC);
 }
 
 void channelstate_restrictions() {

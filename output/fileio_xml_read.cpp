@@ -332,7 +332,7 @@ void read_framing(pugi::xml_node s) {
         state_set_wakeup_preamble_len_ms(*v);
     } else {
         set_framing_default_wakeup_preamble_len_ms();
-        if (state_get_rxmode() == 1) adjust_prealen();
+        if (state_get_rxmode() == RXMODE_WOR) adjust_prealen();
     }
     if (const auto v = read_d(s, "sync_unenc")) state_set_sync_unenc(*v);
     if (const auto v = read_0x_byte(s, "framing_mode", 2)) state_set_framingmode(*v);

@@ -323,7 +323,7 @@ void len_greying() {
 }
 
 void greyout_wakeup_preamble() {
-    dim(FRAMING_WORPREALENMS, state_get_rxmode() != 1);
+    dim(FRAMING_WORPREALENMS, state_get_rxmode() != RXMODE_WOR);
 }
 
 void greyout_ackcounterpos() {
@@ -514,7 +514,7 @@ void check_pa_len() {
          static_cast<long long>(state_get_preamble_len()) + state_get_preamble_appendbits() <
              min_len);
     colour_red(FRAMING_PASHORTMSG, true);
-    colour_red(FRAMING_WORPREALENMS, state_get_rxmode() == 1 &&
+    colour_red(FRAMING_WORPREALENMS, state_get_rxmode() == RXMODE_WOR &&
                                          static_cast<unsigned>(state_get_wakeup_preamble_len_ms()) <
                                              static_cast<unsigned>(state_get_worper()));
 }

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int RXMODE_WOR = 1;
-
 constexpr double max_br_4fsk = 50000.0; // symbols/s
 constexpr double max_br_afsk = 25000.0; // symbols/s
 constexpr double afsk_halfdev = 1500.0; // Hz
@@ -368,7 +366,7 @@ void gui_restrict_phy_panel() {
 
 void phy_greyout() {
     const bool no_lbt = get_phy_lbt_retries() == 0;
-    set_dimmed(PHY_ACQCHNSTATE, state_get_rxmode() != 0);
+    set_dimmed(PHY_ACQCHNSTATE, state_get_rxmode() != RXMODE_CONTINUOUS);
     set_dimmed(PHY_CHNSTATEPER, !get_phy_acq_channelstate() && no_lbt);
     set_dimmed(PHY_CHANBUSYTHR, !get_phy_acq_channelstate() && no_lbt);
     const bool no_encoding = is_compat_framingmode(state_get_framingmode()) || get_phy_fec() != 0;

@@ -41,7 +41,7 @@ void gui_restrict_wor_panel() {
     set_dimmed(WORPnlNum, WORPNL_BGNDRSSITHR_DB, !trig);
     set_visible(WORPnlNum, WORPNL_RSSHITHRMSG0, !trig);
     set_visible(WORPnlNum, WORPNL_RSSHITHRMSG1, trig);
-    if (state_get_rxmode() != 1) HidePanel(WORPnlNum);
+    if (state_get_rxmode() != RXMODE_WOR) HidePanel(WORPnlNum);
 }
 
 void wor_housekeeping_gui() {
