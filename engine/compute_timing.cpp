@@ -114,7 +114,7 @@ int compute_min_preamble_len() {
 int get_minpayloadlen() {
     return state_get_address_enabled() &&
                    state_get_addrpos() + state_get_addrlen() >= state_get_maclen() &&
-                   state_get_crcmode() != 0
+                   state_get_crcmode() != CRCMODE_OFF
                ? 1
                : 0;
 }
@@ -146,7 +146,7 @@ void set_framingmode_default() {
     state_set_maclen(compat ? 2 : 3);
     state_set_msb_first(compat ? 1 : 0);
     state_set_crc_skip_first(0);
-    state_set_crcmode(2);
+    state_set_crcmode(CRCMODE_CRC16);
     state_set_crcinit(0xFFFFFFFF);
 }
 

@@ -35,6 +35,15 @@ constexpr bool is_compat_framingmode(int mode) {
     return mode == FRAMINGMODE_PN9_COMPAT || mode == FRAMINGMODE_SYNC_COMPAT;
 }
 
+// CRC modes (framing.crcmode); the extended mode adds the Wireless M-Bus frame formats.
+inline constexpr int CRCMODE_OFF = 0;
+inline constexpr int CRCMODE_CCITT = 1;
+inline constexpr int CRCMODE_CRC16 = 2;
+inline constexpr int CRCMODE_DNP = 3;
+inline constexpr int CRCMODE_CRC32 = 6;
+inline constexpr int CRCMODE_WMBUS_A = 8;
+inline constexpr int CRCMODE_WMBUS_B = 9;
+
 struct framing {
     int preamble_len;           // bits
     int wakeup_preamble_len_ms; // ms
@@ -65,7 +74,7 @@ struct framing {
     int sfdcallback;    // 0/1
     int msb_first;      // 0/1
     int crc_skip_first; // 0/1
-    uint8_t crcmode;    // 0 off, 1 CCITT, 2 CRC-16, 3 DNP, 6 CRC-32, 8/9 WMBus A/B
+    uint8_t crcmode;    // CRCMODE_*
     uint32_t crcinit;
     uint8_t pktacceptflags; // 0x04 CRC failures, 0x08 address failures, 0x10 size failures
     uint8_t payload[STATE_PAYLOAD_MAX];

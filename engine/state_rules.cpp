@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr uint8_t CRC_CCITT = 1;
-
 // All ones over the low n bytes; an address has at most 4.
 uint32_t addr_bytes_mask(unsigned n) {
     if (n == 0) return 0;
@@ -143,7 +141,7 @@ void enforce_pn9_restrections() {
     } else {
         state_set_lenbits(0);
     }
-    state_set_crcinit(state_get_crcmode() == CRC_CCITT ? 0 : 0xFFFFFFFF);
+    state_set_crcinit(state_get_crcmode() == CRCMODE_CCITT ? 0 : 0xFFFFFFFF);
     set_encoding(mode == FRAMINGMODE_PN9_COMPAT ? ENC_INV : 0);
 }
 

@@ -569,8 +569,8 @@ void show_binary_pa() {
 }
 
 void add_crcmodes() {
-    InsertListItem(FramingPnlNum, FRAMING_CRCMODE, -1, "WMBus Format A", 8);
-    InsertListItem(FramingPnlNum, FRAMING_CRCMODE, -1, "WMBus Format B", 9);
+    InsertListItem(FramingPnlNum, FRAMING_CRCMODE, -1, "WMBus Format A", CRCMODE_WMBUS_A);
+    InsertListItem(FramingPnlNum, FRAMING_CRCMODE, -1, "WMBus Format B", CRCMODE_WMBUS_B);
 }
 
 void register_gui_framingpnl_callbacks() {

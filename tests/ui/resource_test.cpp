@@ -390,6 +390,14 @@ TEST(Resource, CodeRingsOfferTheEngineCodes) {
           {"Raw, Pattern Match", FRAMINGMODE_RAW},
           {"PN9 Compatibility", FRAMINGMODE_PN9_COMPAT},
           {"Sync Compatibility", FRAMINGMODE_SYNC_COMPAT}}},
+        {FRAMING,
+         C(FRAMING_CRCMODE),
+         CRCMODE_CRC16,
+         {{"Off", CRCMODE_OFF},
+          {"CCITT (16bit)", CRCMODE_CCITT},
+          {"CRC-16", CRCMODE_CRC16},
+          {"DNP (16bit)", CRCMODE_DNP},
+          {"CRC-32", CRCMODE_CRC32}}},
     };
     for (const auto& r : rings) {
         const auto& c = control(r.panel, r.control.value);
