@@ -172,8 +172,8 @@ void write_reference_tx_rx(const phyl& p) {
 
 uint8_t pll_mode(const pinconfig& n, const phyl& p, uint8_t refdiv) {
     unsigned v = static_cast<unsigned>(p.rfdiv) << 2 | (refdiv & 3u);
-    if (n.vcomode < 2) v |= 0x20;
-    if (n.vcomode > 0) v |= 0x10;
+    if (n.vcomode < VCOMODE_EXTVCO) v |= 0x20;
+    if (n.vcomode > VCOMODE_VCO1) v |= 0x10;
     return low8(v);
 }
 
@@ -293,7 +293,7 @@ void write_fixed(const phyl& p, const pinconfig& n) {
     Write_QM12_Reg(0x2F00, offset_fix);
     Write_QM12_Reg(0x1F00, offset_fix);
     Write_QM12_Reg(0x1F18, 0x06);
-    Write_QM12_Reg(0x2F18, n.vcomode == 0 && p.rfdiv == 1 ? 0x02 : 0x06);
+    Write_QM12_Reg(0x2F18, n.vcomode == VCOMODE_VCO1 && p.rfdiv == 1 ? 0x02 : 0x06);
     write_reg_word(0x106, 0, 3);
     Write_QM12_Reg(0x117, 0xF4);
 }

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int VCOMODE_EXTERNAL_INDUCTOR = 1;
-
 // Typed into the packet period, it switches the extended mode on instead.
 constexpr double EXTENDED_MODE_ACCESS = 9813.0;
 
@@ -111,8 +109,7 @@ void gui_mode_greyouts() {
         state_get_rxmode() == RXMODE_SYNC || state_get_txmode() == TXMODE_PERIODIC_LPXOSC;
     SetCtrlAttribute(MainPnlNum, MAINPNL_MSGLPXOSC, ATTR_VISIBLE, watch_crystal ? 1 : 0);
     const pinconfig pins = get_pinconfig();
-    const bool vcocal =
-        pins.vcomode == VCOMODE_EXTERNAL_INDUCTOR && (is_internalversion() || pins.vcocal == 1);
+    const bool vcocal = pins.vcomode == VCOMODE_VCO2 && (is_internalversion() || pins.vcocal == 1);
     SetCtrlAttribute(MainPnlNum, MAINPNL_VCOCAL, ATTR_VISIBLE, vcocal ? 1 : 0);
 }
 

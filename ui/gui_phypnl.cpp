@@ -47,8 +47,9 @@ void show_warning(int panel, int control, bool shown) {
 }
 
 void vco_mode_changed_popup(int old_mode) {
-    MessagePopup("Warning", old_mode == 0 ? "VCO mode has been changed to \"external inductor\"."
-                                          : "VCO mode has been changed to \"internal\".");
+    MessagePopup("Warning", old_mode == VCOMODE_VCO1
+                                ? "VCO mode has been changed to \"external inductor\"."
+                                : "VCO mode has been changed to \"internal\".");
 }
 
 // The callbacks below that only mark the settings modified.
@@ -62,7 +63,7 @@ int modified_CB(int, int, int event, void*, int, int) {
 int freq_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     const int v = get_vcomode();
-    const int other = v == 0 ? 1 : 0;
+    const int other = v == VCOMODE_VCO1 ? VCOMODE_VCO2 : VCOMODE_VCO1;
     const double f = get_freq();
     const std::pair<int, int> candidates[] = {{v, 0}, {v, 1}, {other, 0}, {other, 1}};
     for (const auto& [vcomode, rfdiv] : candidates) {

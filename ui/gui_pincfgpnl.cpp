@@ -19,7 +19,6 @@ namespace {
 
 constexpr double FREQ_VCO2 = 169.4e6;    // Hz, carrier for the external-inductor VCO
 constexpr double FREQ_DEFAULT = 868.3e6; // Hz, carrier for the other VCO modes
-constexpr int VCOMODE_VCO2 = 1;
 constexpr int FUNC_DAC = 5;     // pin function "Output DAC" of ANTSEL and PWRAMP
 constexpr int FUNC_MCU_PIN = 2; // mini kit: highest code that leaves the pin to the MCU
 
@@ -71,7 +70,7 @@ void InitPincfgPnl() {
     set_vcocal(0);
     set_pa(1);
     set_lf(0);
-    set_vcomode(0);
+    set_vcomode(VCOMODE_VCO1);
     set_dacinput(0);
     set_dacvalue(0);
     set_dacclk2(0);

@@ -1,6 +1,7 @@
 #include "ui/resource/QM_Wavelore.h"
 
 #include "engine/settings_phy.h"
+#include "engine/settings_pincfg.h"
 #include "engine/state.h"
 #include "ui/resource/QM_Wavelore_uir.h"
 
@@ -398,6 +399,12 @@ TEST(Resource, CodeRingsOfferTheEngineCodes) {
           {"CRC-16", CRCMODE_CRC16},
           {"DNP (16bit)", CRCMODE_DNP},
           {"CRC-32", CRCMODE_CRC32}}},
+        {PINCFG,
+         C(PINCFG_VCO),
+         VCOMODE_VCO1,
+         {{"VCO 1 (internal inductor)", VCOMODE_VCO1},
+          {"VCO 2 (external inductor)", VCOMODE_VCO2},
+          {"external VCO", VCOMODE_EXTVCO}}},
     };
     for (const auto& r : rings) {
         const auto& c = control(r.panel, r.control.value);
