@@ -63,7 +63,7 @@ std::string demo_packet_text() {
 }
 
 void kit_switches(std::string& file) {
-    if (get_hwcfg_kittype() == 1) file += "#define MINI_KIT\n";
+    if (get_hwcfg_kittype() == KITTYPE_MINI) file += "#define MINI_KIT\n";
     const struct {
         int on;
         const char* line;

@@ -238,7 +238,7 @@ void read_rxstartup(pugi::xml_node s) {
 }
 
 void read_kitconfig(pugi::xml_node s) {
-    set_hwcfg_kittype(0);
+    set_hwcfg_kittype(KITTYPE_PLAIN);
     set_hwcfg_use_lcd(1);
     set_hwcfg_use_dbglink(1);
     set_hwcfg_use_com0(0);

@@ -1,5 +1,6 @@
 #include "ui/resource/QM_Wavelore.h"
 
+#include "engine/settings_mainpnl.h"
 #include "engine/settings_phy.h"
 #include "engine/settings_pincfg.h"
 #include "engine/state.h"
@@ -405,6 +406,11 @@ TEST(Resource, CodeRingsOfferTheEngineCodes) {
          {{"VCO 1 (internal inductor)", VCOMODE_VCO1},
           {"VCO 2 (external inductor)", VCOMODE_VCO2},
           {"external VCO", VCOMODE_EXTVCO}}},
+        {HWCFG,
+         C(HWCFG_KITTYPE),
+         KITTYPE_PLAIN,
+         {{"TBK-2 / QM2196G500 + QM7310", KITTYPE_PLAIN},
+          {"G508-MINI-TBK / QM2196G508", KITTYPE_MINI}}},
     };
     for (const auto& r : rings) {
         const auto& c = control(r.panel, r.control.value);
