@@ -3,7 +3,6 @@
 #include "engine/compute_defaults.h"
 #include "engine/compute_timing.h"
 #include "engine/misc.h"
-#include "engine/panel_hooks.h"
 #include "engine/settings_framing.h"
 #include "engine/settings_phy.h"
 #include "engine/state.h"
@@ -603,8 +602,4 @@ void register_gui_framingpnl_callbacks() {
     };
     for (const auto& c : callbacks)
         RegisterCallback(c.name, c.fn);
-}
-
-void install_gui_framingpnl_hooks() {
-    panel_hooks.framing_housekeeping_gui = framing_housekeeping_gui;
 }

@@ -84,4 +84,3 @@ void show_binary_pa();
 void add_crcmodes();
 
 void register_gui_framingpnl_callbacks();
-void install_gui_framingpnl_hooks();

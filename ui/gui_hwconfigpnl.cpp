@@ -1,6 +1,5 @@
 #include "ui/gui_hwconfigpnl.h"
 
-#include "engine/panel_hooks.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/settings_pincfg.h"
 #include "engine/state.h"
@@ -89,8 +88,4 @@ void register_gui_hwconfigpnl_callbacks() {
     RegisterCallback("com0_CB", com0_CB);
     RegisterCallback("hw_CB", hw_CB);
     RegisterCallback("compiler_CB", compiler_CB);
-}
-
-void install_gui_hwconfigpnl_hooks() {
-    panel_hooks.hwcfg_housekeeping_gui = hwcfg_housekeeping_gui;
 }

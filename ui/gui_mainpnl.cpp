@@ -2,7 +2,6 @@
 
 #include "engine/compute_current.h"
 #include "engine/compute_timing.h"
-#include "engine/panel_hooks.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/settings_phy.h"
 #include "engine/settings_pincfg.h"
@@ -297,10 +296,4 @@ void register_gui_mainpnl_callbacks() {
     };
     for (const auto& [name, fn] : callbacks)
         RegisterCallback(name, fn);
-}
-
-void install_gui_mainpnl_hooks() {
-    panel_hooks.mode_housekeeping_gui = mode_housekeeping_gui;
-    panel_hooks.update_irx = update_irx;
-    panel_hooks.lposccal_warning = lposccal_warning;
 }

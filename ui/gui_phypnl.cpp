@@ -5,7 +5,6 @@
 #include "engine/compute_timing.h"
 #include "engine/compute_vco.h"
 #include "engine/misc.h"
-#include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
 #include "engine/qm7310_plain_rxfe.h"
 #include "engine/settings_phy.h"
@@ -493,14 +492,4 @@ void register_gui_phypnl_callbacks() {
     };
     for (const auto& [name, fn] : callbacks)
         RegisterCallback(name, fn);
-}
-
-void install_gui_phypnl_hooks() {
-    panel_hooks.phy_housekeeping_gui = phy_housekeeping_gui;
-    panel_hooks.check_phy = check_phy;
-    panel_hooks.update_freqmaxchn = update_freqmaxchn;
-    panel_hooks.gui_restrict_phy_panel = gui_restrict_phy_panel;
-    panel_hooks.compute_xtalcap_pf = compute_xtalcap_pf;
-    panel_hooks.set_ppm_name = set_ppm_name;
-    panel_hooks.xtalcap_hide_show = xtalcap_hide_show;
 }

@@ -3,7 +3,6 @@
 #include "engine/compute_current.h"
 #include "engine/compute_defaults.h"
 #include "engine/compute_vco.h"
-#include "engine/panel_hooks.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/settings_phy.h"
 #include "engine/settings_pincfg.h"
@@ -170,8 +169,4 @@ void register_gui_pincfgpnl_callbacks() {
     RegisterCallback("lf_CB", lf_CB);
     RegisterCallback("cpincfg_CB", cpincfg_CB);
     RegisterCallback("flt_CB", flt_CB);
-}
-
-void install_gui_pincfgpnl_hooks() {
-    panel_hooks.pincfg_housekeeping_gui = pincfg_housekeeping_gui;
 }

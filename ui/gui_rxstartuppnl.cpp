@@ -2,7 +2,6 @@
 
 #include "engine/compute_current.h"
 #include "engine/misc.h"
-#include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
 #include "engine/settings_framing.h"
 #include "engine/settings_mainpnl.h"
@@ -207,9 +206,4 @@ void register_gui_rxstartuppnl_callbacks() {
     RegisterCallback("adjust_trssi_CB", adjust_trssi_CB);
     RegisterCallback("maybe_show_rxstartup_CB", maybe_show_rxstartup_CB);
     RegisterCallback("WOR_CB", WOR_CB);
-}
-
-void install_gui_rxstartuppnl_hooks() {
-    panel_hooks.wor_housekeeping_gui = wor_housekeeping_gui;
-    panel_hooks.rxstartup_housekeeping_gui = rxstartup_housekeeping_gui;
 }

@@ -24,7 +24,6 @@ class FramingPanel : public testsupport::ToolFixture {
         ToolFixture::SetUp();
         saved_ = state;
         register_gui_framingpnl_callbacks();
-        install_gui_framingpnl_hooks();
         start();
         ASSERT_EQ(read_xml(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME), 0);
         set_wlstate(2);

@@ -31,7 +31,6 @@ class PhyPanel : public testsupport::ToolFixture {
         saved_state_ = state;
         saved_regs_.assign(std::begin(qm7310_regs), std::end(qm7310_regs));
         register_gui_phypnl_callbacks();
-        install_gui_phypnl_hooks();
         start();
         ASSERT_EQ(read_xml(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME), 0);
         set_wlstate(2);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -237,6 +238,25 @@ TEST_F(Shell, WinMainShowsTheFirstScreenAndRunsUntilQuit) {
         fe_.click(MainPnlNum, MAINPNL_QUIT);
     });
     EXPECT_EQ(WinMain(), 0);
+}
+
+TEST_F(Shell, StartUpInstallsEveryPanelFunction) {
+    EXPECT_TRUE(panel_hooks_complete(panel_hooks));
+}
+
+TEST_F(Shell, StartUpRefusesAnEmptyPanelFunction) {
+    const PanelHooks installed = panel_hooks;
+    for_each_panel_hook(installed, [&installed](const char* name, const auto&) {
+        PanelHooks h = installed;
+        for_each_panel_hook(h, [name](const char* n, auto& entry) {
+            if (std::string_view(n) == name) entry = nullptr;
+        });
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(panel_hooks_complete(h)) << name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("QM-WaveLore: start-up stopped: the panel function ") + name +
+                      " is not installed\n");
+    });
 }
 
 TEST(ShellStartUp, FailsWithoutFrontEnd) {
