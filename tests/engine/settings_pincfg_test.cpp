@@ -17,12 +17,7 @@ class PinConfigSettingsTest : public testsupport::PanelFixture {
   protected:
     void SetUp() override {
         PanelFixture::SetUp();
-        saved_hooks_ = panel_hooks;
         hook_calls.clear();
-    }
-    void TearDown() override {
-        panel_hooks = saved_hooks_;
-        PanelFixture::TearDown();
     }
 
     static int control(int id) {
@@ -51,8 +46,6 @@ class PinConfigSettingsTest : public testsupport::PanelFixture {
         EXPECT_EQ(a.dacconfig, b.dacconfig);
         EXPECT_EQ(a.dacvalue, b.dacvalue);
     }
-
-    PanelHooks saved_hooks_;
 };
 
 // Codes that every ring offers and bytes without bits outside their layout; both differ from

@@ -259,6 +259,29 @@ TEST_F(Shell, StartUpRefusesAnEmptyPanelFunction) {
     });
 }
 
+// Whatever a test of the tool changes, its fixture puts back as the program starts.
+class StartedAndChanged : public testsupport::ToolFixture {
+  public:
+    void TestBody() override {
+        start();
+        set_internalversion();
+        testsupport::change_every_global();
+    }
+    void run() {
+        SetUp();
+        TestBody();
+        TearDown();
+    }
+};
+
+TEST(FixtureReset, ToolFixtureLeavesEveryGlobalAtItsStart) {
+    StartedAndChanged().run();
+    testsupport::expect_globals_at_start();
+    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(gui_disabled, 0);
+    EXPECT_EQ(internalversion, 0);
+}
+
 TEST(ShellStartUp, FailsWithoutFrontEnd) {
     ui::reset_user_interface();
     EXPECT_EQ(WinMain(), -1);
