@@ -19,10 +19,6 @@ namespace {
 constexpr double ack_delay_ms = 1.0;
 constexpr int timestamp_symbols = 19;
 constexpr int timestamp_symbols_hdlc = 27;
-constexpr int framing_hdlc = 2;
-constexpr int rxmode_wor = 1;
-constexpr int rxmode_sync = 2;
-constexpr int txmode_lpxosc = 1;
 
 // Bit rate of the timing: the symbol rate, doubled for 4-FSK and halved once for FEC or
 // for Manchester on an encoded quantity.
@@ -34,7 +30,7 @@ double timing_rate(int unenc) {
 }
 
 bool sync_framed(int mode) {
-    return (mode & 7) == 3;
+    return (mode & 7) == FRAMINGMODE_RAW;
 }
 
 // Number of 16-bit wake-up timer wraps within t at clock f; never negative.
@@ -73,7 +69,7 @@ double granularize_time(double t, double f) {
 double get_preamble_len_ms(int minimal) {
     double t = bits_to_ms(state_get_preamble_len(), state_get_preamble_unenc()) +
                bits_to_ms(state_get_preamble_appendbits(), 0);
-    if (state_get_rxmode() == rxmode_wor && minimal != 1) t += state_get_wakeup_preamble_len_ms();
+    if (state_get_rxmode() == RXMODE_WOR && minimal != 1) t += state_get_wakeup_preamble_len_ms();
     return t;
 }
 
@@ -88,15 +84,15 @@ double get_synclen_ms() {
 
 double compute_total_packetlen_ms(int minimal) {
     const int mode = state_get_framingmode();
-    if (mode != framing_hdlc && !sync_framed(mode))
+    if (mode != FRAMINGMODE_HDLC && !sync_framed(mode))
         std::printf("compute_total_packetlen_ms:: framing mode not implemented\n");
     double t = get_preamble_len_ms(minimal);
     const int payload =
         minimal == 1 ? get_minpayloadlen() : static_cast<int>(state_get_payloadlen());
     int bits = 8 * state_get_maclen() + get_crclen() + 8 * payload + 2;
-    if (mode == framing_hdlc) bits += 32;
+    if (mode == FRAMINGMODE_HDLC) bits += 32;
     if (get_phy_fec()) bits += 4;
-    if (mode == 11) bits += 16;
+    if (mode == FRAMINGMODE_PN9_COMPAT) bits += 16;
     const double br_wire = get_br_wire();
     if (br_wire > 0) t += bits / br_wire * 1000;
     if (sync_framed(mode)) t += get_synclen_ms();
@@ -118,7 +114,7 @@ int compute_min_preamble_len() {
 int get_minpayloadlen() {
     return state_get_address_enabled() &&
                    state_get_addrpos() + state_get_addrlen() >= state_get_maclen() &&
-                   state_get_crcmode() != 0
+                   state_get_crcmode() != CRCMODE_OFF
                ? 1
                : 0;
 }
@@ -133,7 +129,7 @@ double compute_ack_timeout_ms() {
 
 double get_dt_timestamp() {
     const double br = get_br();
-    const bool hdlc = state_get_framingmode() == framing_hdlc;
+    const bool hdlc = state_get_framingmode() == FRAMINGMODE_HDLC;
     const double framed_ms =
         hdlc ? get_preamble_len_ms(0) : get_preamble_len_ms(0) + get_synclen_ms();
     const int symbols = hdlc ? timestamp_symbols_hdlc : timestamp_symbols;
@@ -142,7 +138,7 @@ double get_dt_timestamp() {
 
 void set_framingmode_default() {
     const uint8_t mode = state_get_framingmode();
-    const bool compat = mode == 11 || mode == 19;
+    const bool compat = is_compat_framingmode(mode);
     state_set_syncword_len(32);
     state_set_syncword_as_uint(compat ? 0x930B51DE : 0x33553355);
     state_set_len_byte_enabled(1);
@@ -150,16 +146,17 @@ void set_framingmode_default() {
     state_set_maclen(compat ? 2 : 3);
     state_set_msb_first(compat ? 1 : 0);
     state_set_crc_skip_first(0);
-    state_set_crcmode(2);
+    state_set_crcmode(CRCMODE_CRC16);
     state_set_crcinit(0xFFFFFFFF);
 }
 
 unsigned get_wtimer_clksrc_master() {
-    return state_get_txmode() == txmode_lpxosc ? WTIMER_CLKSRC_LPXOSC : WTIMER_CLKSRC_LPOSC;
+    return state_get_txmode() == TXMODE_PERIODIC_LPXOSC ? WTIMER_CLKSRC_LPXOSC
+                                                        : WTIMER_CLKSRC_LPOSC;
 }
 
 unsigned get_wtimer_clksrc_slave() {
-    return state_get_rxmode() == rxmode_sync ? WTIMER_CLKSRC_LPXOSC : WTIMER_CLKSRC_LPOSC;
+    return state_get_rxmode() == RXMODE_SYNC ? WTIMER_CLKSRC_LPXOSC : WTIMER_CLKSRC_LPOSC;
 }
 
 double get_wtimer_frequency(unsigned src) {

@@ -183,8 +183,8 @@ void write_reference_tx_rx(const phyl& p) {
 
 uint8_t pll_mode(const pinconfig& n, const phyl& p, uint8_t refdiv) {
     unsigned v = static_cast<unsigned>(p.rfdiv) << 2 | (refdiv & 3u);
-    if (n.vcomode < 2) v |= 0x20;
-    if (n.vcomode > 0) v |= 0x10;
+    if (n.vcomode < VCOMODE_EXTVCO) v |= 0x20;
+    if (n.vcomode > VCOMODE_VCO1) v |= 0x10;
     return low8(v);
 }
 
@@ -242,7 +242,7 @@ void write_framing(const framing& f, int modulation) {
     Write_QM12_Reg(0x211, mirror_byte(low8(w >> 8)));
     Write_QM12_Reg(0x210, mirror_byte(low8(w)));
     const unsigned sync_bits = static_cast<unsigned>(f.syncword_len - 1);
-    if (f.framingmode != 2) { // HDLC has no sync word
+    if (f.framingmode != FRAMINGMODE_HDLC) { // HDLC has no sync word
         Write_QM12_Reg(0x214, low8((f.sync_unenc ? 0x80u : 0u) | sync_bits));
         Write_QM12_Reg(0x216, low8(sync_bits));
     }
@@ -253,8 +253,8 @@ void write_framing(const framing& f, int modulation) {
     Write_QM12_Reg(0x21C, low8((f.preamble_unenc ? 0x80u : 0u) | (preamble_bits - 1)));
     Write_QM12_Reg(0x21E, low8(preamble_bits - 1));
     unsigned k = 42;
-    if (mode == 2) k = 23;
-    if (mode == 3) k = static_cast<unsigned>(f.syncword_len + 10);
+    if (mode == FRAMINGMODE_HDLC) k = 23;
+    if (mode == FRAMINGMODE_RAW) k = static_cast<unsigned>(f.syncword_len + 10);
     Write_QM12_Reg(0x22A, to_log_35(k));
 
     Write_QM12_Reg(0x200, low8((f.addrpos & 0x0Fu) | static_cast<unsigned>(f.crc_skip_first) << 6 |
@@ -304,7 +304,7 @@ void write_fixed(const phyl& p, const pinconfig& n) {
     Write_QM12_Reg(0x2F00, offset_fix);
     Write_QM12_Reg(0x1F00, offset_fix);
     Write_QM12_Reg(0x1F18, 0x06);
-    Write_QM12_Reg(0x2F18, n.vcomode == 0 && p.rfdiv == 1 ? 0x02 : 0x06);
+    Write_QM12_Reg(0x2F18, n.vcomode == VCOMODE_VCO1 && p.rfdiv == 1 ? 0x02 : 0x06);
     write_reg_word(0x106, 0, 3);
     Write_QM12_Reg(0x117, 0xF4);
 }
@@ -335,7 +335,7 @@ void write_deviation_gains() {
 void write_fec_and_baseband() {
     if (get_phy_fec() != 0) {
         const int modulation = get_modulation();
-        Write_QM12_Reg(0x018, modulation == 4 || modulation == MOD_PSK_SHAPED ? 0x33 : 0x13);
+        Write_QM12_Reg(0x018, modulation == MOD_PSK || modulation == MOD_PSK_SHAPED ? 0x33 : 0x13);
     }
     Write_QM12_Reg(0x188, compute_bbtune());
 }

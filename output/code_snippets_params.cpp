@@ -35,7 +35,7 @@ void phy_constants(std::string& file, const SnippetSettings& s) {
     append_printf(file,
                   "\n\n\n\n// physical layer\nconst uint8_t __code qmradio_phy_pn9 = %d;\nconst "
                   "uint8_t __code qmradio_phy_nrchannels = %d;\n",
-                  s.fr.framingmode == 11 ? 1 : 0, n);
+                  s.fr.framingmode == FRAMINGMODE_PN9_COMPAT ? 1 : 0, n);
 
     append_printf(file, "const uint32_t __code qmradio_phy_chanfreq[%d] = {", n);
     for (int i = 0; i < n; ++i) {

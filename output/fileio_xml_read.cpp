@@ -238,7 +238,7 @@ void read_rxstartup(pugi::xml_node s) {
 }
 
 void read_kitconfig(pugi::xml_node s) {
-    set_hwcfg_kittype(0);
+    set_hwcfg_kittype(KITTYPE_PLAIN);
     set_hwcfg_use_lcd(1);
     set_hwcfg_use_dbglink(1);
     set_hwcfg_use_com0(0);
@@ -332,7 +332,7 @@ void read_framing(pugi::xml_node s) {
         state_set_wakeup_preamble_len_ms(*v);
     } else {
         set_framing_default_wakeup_preamble_len_ms();
-        if (state_get_rxmode() == 1) adjust_prealen();
+        if (state_get_rxmode() == RXMODE_WOR) adjust_prealen();
     }
     if (const auto v = read_d(s, "sync_unenc")) state_set_sync_unenc(*v);
     if (const auto v = read_0x_byte(s, "framing_mode", 2)) state_set_framingmode(*v);

@@ -20,22 +20,38 @@
 #include "ui/resource/QM_Wavelore_uir.h"
 #include "ui/resource/panel_handles.h"
 
+#include <cstdio>
+
 const char PanelTitle[] = "QM-WaveLore v2.6c";
 
 namespace {
 
 void install_panel_hooks() {
-    panel_hooks.set_wlstate = set_wlstate;
-    panel_hooks.is_internalversion = is_internalversion;
-    panel_hooks.set_internalversion = set_internalversion;
-    install_gui_mainpnl_hooks();
-    install_gui_hwconfigpnl_hooks();
-    install_gui_pincfgpnl_hooks();
-    install_gui_phypnl_hooks();
-    install_gui_framingpnl_hooks();
-    install_gui_rxstartuppnl_hooks();
-    install_gui_xpertpnl_hooks();
-    install_gui_vcocalpnl_hooks();
+    panel_hooks = PanelHooks{
+        .set_wlstate = set_wlstate,
+        .is_internalversion = is_internalversion,
+        .set_internalversion = set_internalversion,
+        .mode_housekeeping_gui = mode_housekeeping_gui,
+        .hwcfg_housekeeping_gui = hwcfg_housekeeping_gui,
+        .pincfg_housekeeping_gui = pincfg_housekeeping_gui,
+        .phy_housekeeping_gui = phy_housekeeping_gui,
+        .wor_housekeeping_gui = wor_housekeeping_gui,
+        .rxstartup_housekeeping_gui = rxstartup_housekeeping_gui,
+        .framing_housekeeping_gui = framing_housekeeping_gui,
+        .vcocal_housekeeping_gui = vcocal_housekeeping_gui,
+        .update_irx = update_irx,
+        .check_phy = check_phy,
+        .update_freqmaxchn = update_freqmaxchn,
+        .gui_restrict_phy_panel = gui_restrict_phy_panel,
+        .compute_xtalcap_pf = compute_xtalcap_pf,
+        .set_ppm_name = set_ppm_name,
+        .xtalcap_hide_show = xtalcap_hide_show,
+        .lposccal_warning = lposccal_warning,
+        .gui_restrict_vcocal_panel = gui_restrict_vcocal_panel,
+        .check_vcocal = check_vcocal,
+        .init_xpert_table = init_xpert_table,
+        .update_expertled = update_expertled,
+    };
 }
 
 void register_callbacks() {
@@ -62,6 +78,15 @@ void install_user_interface() {
     install_panel_hooks();
 }
 
+bool panel_hooks_complete(const PanelHooks& h) {
+    const char* missing = first_missing_panel_hook(h);
+    if (missing)
+        std::fprintf(stderr,
+                     "QM-WaveLore: start-up stopped: the panel function %s is not installed\n",
+                     missing);
+    return missing == nullptr;
+}
+
 void start_wavelore() {
     read_zavarizidu_path();
     set_wlstate(3);
@@ -72,6 +97,7 @@ void start_wavelore() {
 int WinMain() {
     if (!ui::front_end()) return -1;
     install_user_interface();
+    if (!panel_hooks_complete(panel_hooks)) return -1;
     if (!load_panels()) return -1;
     start_wavelore();
     RunUserInterface();

@@ -1,7 +1,6 @@
 #include "ui/gui_vcocalpnl.h"
 
 #include "engine/QM_Wavelore_globalvars.h"
-#include "engine/panel_hooks.h"
 #include "platform/sys/files.h"
 #include "platform/sys/process.h"
 #include "platform/sys/temp_file.h"
@@ -411,10 +410,4 @@ void register_gui_vcocalpnl_callbacks() {
     RegisterCallback("quitvcocal_CB", quitvcocal_CB);
     RegisterCallback("tickvcocal_CB", tickvcocal_CB);
     RegisterCallback("logvcocal_CB", logvcocal_CB);
-}
-
-void install_gui_vcocalpnl_hooks() {
-    panel_hooks.vcocal_housekeeping_gui = vcocal_housekeeping_gui;
-    panel_hooks.gui_restrict_vcocal_panel = gui_restrict_vcocal_panel;
-    panel_hooks.check_vcocal = check_vcocal;
 }

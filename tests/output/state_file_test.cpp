@@ -147,7 +147,11 @@ std::vector<uint8_t> counting_bytes(unsigned n) {
     return b;
 }
 
-// A project that differs from the defaults everywhere, with the Part's sample values.
+// A project that differs from the defaults in every section: the extended mode and the IAR
+// compiler; an expert override, a computed and a masked register entry; on-demand transmit,
+// wake-on-radio receive and acknowledgements; a 433.92 MHz FSK link at 2400 symbols/s with
+// Manchester and differential coding; every framing field; the synchronized timing; and a
+// VCO calibration.
 void configure_project() {
     extended_mode = 1;
     state_set_compiler(1);

@@ -26,7 +26,6 @@ class MainPanel : public testsupport::ToolFixture {
     void SetUp() override {
         ToolFixture::SetUp();
         register_gui_mainpnl_callbacks();
-        install_gui_mainpnl_hooks();
         state.mode_part = {0, 0, 10.0, 0, 0};
         state.compiler = 0;
         projectdir = dir_ / "prj";

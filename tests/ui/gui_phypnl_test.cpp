@@ -32,7 +32,6 @@ class PhyPanel : public testsupport::ToolFixture {
         saved_state_ = state;
         saved_regs_.assign(std::begin(qm7310_regs), std::end(qm7310_regs));
         register_gui_phypnl_callbacks();
-        install_gui_phypnl_hooks();
         start();
         ASSERT_EQ(read_xml(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME), 0);
         set_wlstate(2);
@@ -318,9 +317,11 @@ TEST_F(PhyPanel, GreyingFollowsOtherSettings) {
 
     for (int c : {PHY_ENC_MANCH, PHY_ENC_SCRAM, PHY_ENC_DIFF, PHY_ENC_INV})
         EXPECT_FALSE(dim(c)) << c;
-    elsewhere([] { state_set_framingmode(11); });
-    for (int c : {PHY_ENC_MANCH, PHY_ENC_SCRAM, PHY_ENC_DIFF, PHY_ENC_INV})
-        EXPECT_TRUE(dim(c)) << c;
+    for (int mode : {FRAMINGMODE_PN9_COMPAT, FRAMINGMODE_SYNC_COMPAT}) {
+        elsewhere([mode] { state_set_framingmode(static_cast<uint8_t>(mode)); });
+        for (int c : {PHY_ENC_MANCH, PHY_ENC_SCRAM, PHY_ENC_DIFF, PHY_ENC_INV})
+            EXPECT_TRUE(dim(c)) << mode << " " << c;
+    }
 }
 
 TEST_F(PhyPanel, FecSwitchesToHdlcWithItsPreamble) {

@@ -47,7 +47,6 @@ class SyncTiming : public testsupport::ToolFixture {
         if (HasFatalFailure()) return;
         register_gui_synctimingpnl_callbacks();
         register_gui_mainpnl_callbacks();
-        install_gui_mainpnl_hooks();
         InitSynctimingPnl();
         set_wlstate(2);
         DisplayPanel(SynctimingPnlNum);

@@ -92,7 +92,6 @@ class VcoCalTest : public testsupport::ToolFixture {
     void SetUp() override {
         ToolFixture::SetUp();
         register_gui_vcocalpnl_callbacks();
-        install_gui_vcocalpnl_hooks();
         start();
         // Every character that Tcl treats specially inside double quotes.
         fs::create_directories(tmp());

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -237,6 +238,48 @@ TEST_F(Shell, WinMainShowsTheFirstScreenAndRunsUntilQuit) {
         fe_.click(MainPnlNum, MAINPNL_QUIT);
     });
     EXPECT_EQ(WinMain(), 0);
+}
+
+TEST_F(Shell, StartUpInstallsEveryPanelFunction) {
+    EXPECT_TRUE(panel_hooks_complete(panel_hooks));
+}
+
+TEST_F(Shell, StartUpRefusesAnEmptyPanelFunction) {
+    const PanelHooks installed = panel_hooks;
+    for_each_panel_hook(installed, [&installed](const char* name, const auto&) {
+        PanelHooks h = installed;
+        for_each_panel_hook(h, [name](const char* n, auto& entry) {
+            if (std::string_view(n) == name) entry = nullptr;
+        });
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(panel_hooks_complete(h)) << name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("QM-WaveLore: start-up stopped: the panel function ") + name +
+                      " is not installed\n");
+    });
+}
+
+// Whatever a test of the tool changes, its fixture puts back as the program starts.
+class StartedAndChanged : public testsupport::ToolFixture {
+  public:
+    void TestBody() override {
+        start();
+        set_internalversion();
+        testsupport::change_every_global();
+    }
+    void run() {
+        SetUp();
+        TestBody();
+        TearDown();
+    }
+};
+
+TEST(FixtureReset, ToolFixtureLeavesEveryGlobalAtItsStart) {
+    StartedAndChanged().run();
+    testsupport::expect_globals_at_start();
+    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(gui_disabled, 0);
+    EXPECT_EQ(internalversion, 0);
 }
 
 TEST(ShellStartUp, FailsWithoutFrontEnd) {
