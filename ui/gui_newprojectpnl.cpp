@@ -32,7 +32,7 @@ constexpr char BASEDIR_VALUE[] = "LastBasedir";
 constexpr char MODIFIED_TEXT[] = "Some parameters have been modified. Save now?";
 
 fs::path template_dir() {
-    return sys::program_dir() / "template_firmware_7310";
+    return sys::program_files().data / "template_firmware_7310";
 }
 
 // The user's home folder stands in for the drive root as the first base folder.
@@ -222,7 +222,7 @@ sys::Status save_user_basedir(const std::string& basedir) {
 
 void read_zavarizidu_path() {
     using sys::Hive;
-    const fs::path bundled = sys::program_dir() / "tools";
+    const fs::path bundled = sys::program_files().tools;
 
     std::optional<std::string> build =
         sys::registry_read(Hive::LocalMachine, "Software\\VoVezuRarova", "Path");

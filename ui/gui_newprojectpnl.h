@@ -35,7 +35,7 @@ std::vector<std::string> copy_mains();
 int read_user_basedir(std::string& basedir);
 sys::Status save_user_basedir(const std::string& basedir);
 
-// Finds both tool folders: the registry, else the stand-ins beside the program; shows a
+// Finds both tool folders: the registry, else the bundled stand-ins; shows a
 // message for each tool that is missing.
 void read_zavarizidu_path();
 

@@ -6,6 +6,7 @@
 #include "output/fileio.h"
 #include "platform/sys/program_dir.h"
 #include "platform/sys/registry.h"
+#include "support/installed_tree.h"
 #include "support/tool_fixture.h"
 #include "ui/gui_newprojectpnl.h"
 
@@ -322,6 +323,17 @@ TEST_F(NewProject, IncompleteTemplatesStopTheCreationAndLeaveNothingBehind) {
     const fs::path prj = create("Radio");
     EXPECT_EQ(wlstate, 1);
     EXPECT_EQ(file_names(prj / "TESTS"), file_names(real / "template_firmware_7310" / "TESTS"));
+}
+
+TEST_F(NewProject, AnInstalledProgramTakesTheTemplatesFromItsDataFolder) {
+    const testsupport::InstalledTree installed(dir_ / "usr");
+    const fs::path templates = copy_program_folder(sys::program_dir(), installed.data);
+    dir_.put(templates / "TESTS" / "installed.c", "");
+    sys::set_program_dir_for_tests(installed.bin);
+    const fs::path prj = create("Radio");
+    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(file_names(prj / "TESTS"), file_names(templates / "TESTS"));
+    EXPECT_TRUE(fs::exists(prj / "TESTS" / "installed.c"));
 }
 
 TEST_F(NewProject, ABaseFolderThatCannotBeRememberedIsReported) {
