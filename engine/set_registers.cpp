@@ -133,7 +133,7 @@ void reset_entries(bool keep) {
 
 void InitRegisters(int keep) {
     const bool keep_expert = keep == 1;
-    const std::filesystem::path path = sys::program_dir() / "qm7310_regs.tab";
+    const std::filesystem::path path = sys::program_files().data / "qm7310_regs.tab";
     reset_entries(keep_expert);
 
     // A folder of that name opens on Linux but reads nothing; it counts as missing.

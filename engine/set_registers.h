@@ -1,7 +1,7 @@
 #pragma once
 // Loading of the register table and the complete register computation.
 
-// Reloads the register table from qm7310_regs.tab in the program folder;
+// Reloads the register table from qm7310_regs.tab in the program's data folder;
 // keep == 1 keeps the expert values and flags, any other value clears them.
 void InitRegisters(int keep);
 

@@ -1,6 +1,8 @@
 #include "ui/QM_Wavelore.h"
 
 #include "engine/panel_hooks.h"
+#include "platform/sys/files.h"
+#include "platform/sys/program_dir.h"
 #include "platform/ui/frontend.h"
 #include "platform/ui/userint.h"
 #include "ui/control.h"
@@ -21,6 +23,8 @@
 #include "ui/resource/panel_handles.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <utility>
 
 const char PanelTitle[] = "QM-WaveLore v2.6c";
 
@@ -70,6 +74,22 @@ void register_callbacks() {
     register_gui_vcocalpnl_callbacks();
 }
 
+// Without its data the tool can neither compute a register nor make a project; each missing
+// piece is named on stderr.
+bool program_data_found() {
+    const std::filesystem::path data = sys::program_files().data;
+    const std::filesystem::path table = data / "qm7310_regs.tab";
+    const std::filesystem::path templates = data / "template_firmware_7310";
+    bool found = true;
+    for (const auto& [path, there] : {std::pair{table, sys::file_exists(table)},
+                                      std::pair{templates, sys::dir_exists(templates)}}) {
+        if (there) continue;
+        std::fprintf(stderr, "Program data not found: %s\n", path.c_str());
+        found = false;
+    }
+    return found;
+}
+
 } // namespace
 
 void install_user_interface() {
@@ -96,6 +116,7 @@ void start_wavelore() {
 
 int WinMain() {
     if (!ui::front_end()) return -1;
+    if (!program_data_found()) return -1;
     install_user_interface();
     if (!panel_hooks_complete(panel_hooks)) return -1;
     if (!load_panels()) return -1;

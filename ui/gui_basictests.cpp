@@ -53,8 +53,9 @@ std::string basictests_header(int code) {
 
 void set_basictests(int code) {
     const std::filesystem::path header = projectdir / "QM_Wave_Lore_output" / "basictests.h";
-    if (!sys::write_text_file(header, basictests_header(code))) {
-        MessagePopup("Error", "The following files could not be written:\n" + header.string());
+    if (const sys::Status written = sys::write_text_file(header, basictests_header(code));
+        !written) {
+        MessagePopup("Error", "The following files could not be written:\n" + written.error);
         return;
     }
     // The TESTS build depends on the header just written, not on the generated config.c.

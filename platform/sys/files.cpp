@@ -143,16 +143,22 @@ std::optional<std::string> read_regular_file(const fs::path& p, std::size_t max_
 }
 
 Status write_text_file(const fs::path& p, std::string_view text) {
-    QSaveFile file(QFile::decodeName(p.c_str()));
-    const auto failed = [&] {
-        return Status::failure("Cannot write " + p.string() + ": " +
-                               file.errorString().toStdString());
+    const auto failed = [&](const std::string& why) {
+        return Status::failure("Cannot write " + p.string() + ": " + why);
     };
+    // QSaveFile words this case in its own terms; the reason should be the system's.
+    if (dir_exists(p)) return failed(errno_text(EISDIR));
+    QSaveFile file(QFile::decodeName(p.c_str()));
+    const auto qt_failed = [&] { return failed(file.errorString().toStdString()); };
     // Unbuffered: a buffered write that fails only at commit would still be committed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed();
-    const auto size = static_cast<qint64>(text.size());
-    if (file.write(text.data(), size) != size) return failed();
-    if (!file.commit()) return failed();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return qt_failed();
+    // A short write leaves no error text; writing the rest fails with the system's reason.
+    for (std::size_t done = 0; done < text.size();) {
+        const qint64 n = file.write(text.data() + done, static_cast<qint64>(text.size() - done));
+        if (n <= 0) return qt_failed();
+        done += static_cast<std::size_t>(n);
+    }
+    if (!file.commit()) return qt_failed();
     return {};
 }
 

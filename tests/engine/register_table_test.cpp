@@ -1,6 +1,7 @@
 #include "engine/qm7310_plain.h"
 #include "engine/set_registers.h"
 #include "platform/sys/program_dir.h"
+#include "support/installed_tree.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,15 @@ TEST_F(RegisterTable, AFolderInPlaceOfTheFileCountsAsMissing) {
     ::testing::internal::CaptureStdout();
     InitRegisters(0);
     EXPECT_NE(::testing::internal::GetCapturedStdout().find("not found"), std::string::npos);
+}
+
+TEST_F(RegisterTable, AnInstalledProgramReadsTheFileFromItsDataFolder) {
+    const testsupport::InstalledTree installed(dir_ / "usr");
+    dir_.put(installed.data / "qm7310_regs.tab", "QM7310_PLLLOOP 30 5a\n");
+    sys::set_program_dir_for_tests(installed.bin);
+    reload(0);
+    EXPECT_EQ(name_of(0x030), "QM7310_PLLLOOP");
+    EXPECT_EQ(qm7310_regs[0x030].resetvalue, 0x5A);
 }
 
 TEST_F(RegisterTable, FileIsReadSilently) {

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -185,11 +187,21 @@ TEST_F(FilesTest, WriteTextFileReplacesTheFile) {
     EXPECT_EQ(names_in(""), (std::set<std::string>{"qmwavelorestate.xml", "config.c"}));
 }
 
-TEST_F(FilesTest, FailedWriteIsReported) {
+TEST_F(FilesTest, FailedWriteNamesTheFileAndTheSystemsReason) {
     dir_.put("file.c", "x");
-    const sys::Status s = sys::write_text_file(dir_ / "file.c/config.c", "int x;\n");
-    EXPECT_FALSE(s);
-    EXPECT_NE(s.error.find("file.c/config.c"), std::string::npos) << s.error;
+    fs::create_directory(dir_ / "folder.c");
+    struct Case {
+        const char* rel;
+        int err;
+    };
+    const Case cases[] = {
+        {"file.c/config.c", ENOTDIR}, {"folder.c", EISDIR}, {"missing/config.c", ENOENT}};
+    for (const Case& c : cases) {
+        const sys::Status s = sys::write_text_file(dir_ / c.rel, "int x;\n");
+        EXPECT_FALSE(s) << c.rel;
+        EXPECT_EQ(s.error, "Cannot write " + (dir_ / c.rel).string() + ": " +
+                               std::generic_category().message(c.err));
+    }
 }
 
 // Tests run as root, so permissions cannot make a write fail; a file size limit can, for a
@@ -204,7 +216,8 @@ TEST_F(FilesTest, WriteFailingMidwayLeavesThePreviousFileWhole) {
             s = sys::write_text_file(dir_ / "qmwavelorestate.xml", std::string(size, 'x'));
         }
         EXPECT_FALSE(s) << size;
-        EXPECT_FALSE(s.error.empty()) << size;
+        EXPECT_NE(s.error.find(std::generic_category().message(EFBIG)), std::string::npos)
+            << s.error;
         EXPECT_EQ(dir_.text_of("qmwavelorestate.xml"), previous) << size;
         EXPECT_EQ(names_in(""), std::set<std::string>{"qmwavelorestate.xml"}) << "no temporary left";
     }
