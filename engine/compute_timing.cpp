@@ -37,6 +37,17 @@ bool sync_framed(int mode) {
     return (mode & 7) == 3;
 }
 
+// Relative slack of a period count before the ceiling takes the next period: far above the
+// rounding error of a time converted between s and ms (a few 1e-16), far below one period
+// up to UINT32_MAX periods (1e-12 * 2^32 < 0.005).
+constexpr double period_count_slack = 1e-12;
+
+// ceil(t * f), not yet clamped to the timer's count.
+double period_count(double t, double f) {
+    const double x = t * f;
+    return std::ceil(x - std::fabs(x) * period_count_slack);
+}
+
 // Number of 16-bit wake-up timer wraps within t at clock f; never negative.
 double timer_wraps(double t, double f) {
     return std::max(0.0, std::ceil(t * f / 65535));
@@ -62,12 +73,20 @@ double ms_to_bits(double ms, int unenc) {
 }
 
 uint32_t time_to_periods(double t, double f) {
-    return ui::convert_number<uint32_t>(std::ceil(t * f));
+    return ui::convert_number<uint32_t>(period_count(t, f));
 }
 
 double granularize_time(double t, double f) {
     if (!(f > 0)) return t;
     return time_to_periods(t, f) / f;
+}
+
+bool exceeds_timer(double t, double f) {
+    return f > 0 && period_count(t, f) > UINT32_MAX;
+}
+
+double timer_max_time(double f) {
+    return UINT32_MAX / f;
 }
 
 double get_preamble_len_ms(int minimal) {
@@ -209,10 +228,13 @@ double compute_rxmargin_after_resync(double t, double f, double ppm) {
     return window_floor(0.0013) + 2 * ppm * 1e-6 * t + 0.0002 * timer_wraps(t, f);
 }
 
-void update_sync_rxmargins() {
+bool update_sync_rxmargins() {
     const double ppm = get_lposc_ppm();
     const double t = state_get_packetper();
-    const double f = get_lpxoscfrequency() / std::pow(2.0, get_wt_prescaler_lpxosc() - 1);
-    set_rx_margin(granularize_time(compute_rxmargin(t, f, ppm), f));
-    set_rx_margin_after_resync(granularize_time(compute_rxmargin_after_resync(t, f, ppm), f));
+    const double f = get_sync_timer_frequency();
+    const double margin = compute_rxmargin(t, f, ppm);
+    const double margin_after_resync = compute_rxmargin_after_resync(t, f, ppm);
+    set_rx_margin(granularize_time(margin, f));
+    set_rx_margin_after_resync(granularize_time(margin_after_resync, f));
+    return exceeds_timer(margin, f) || exceeds_timer(margin_after_resync, f);
 }
