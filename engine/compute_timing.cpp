@@ -42,10 +42,10 @@ bool sync_framed(int mode) {
 // up to UINT32_MAX periods (1e-12 * 2^32 < 0.005).
 constexpr double period_count_slack = 1e-12;
 
-// ceil(t * f), not yet clamped to the timer's count.
+// ceil(t * f), not yet clamped to the timer's count; an infinite count stays infinite.
 double period_count(double t, double f) {
     const double x = t * f;
-    return std::ceil(x - std::fabs(x) * period_count_slack);
+    return std::ceil(x > 0 ? x * (1 - period_count_slack) : x);
 }
 
 // Number of 16-bit wake-up timer wraps within t at clock f; never negative.

@@ -176,6 +176,7 @@ TEST(TimerPeriods, LongerThanTheTimerCountsIsLimitedToItsLongestTime) {
         {(UINT32_MAX + 1.0) / 1e6, 1e6, true},
         {86400.0, 32768.0, false},
         {1e300, 1000.0, true},
+        {1e308, 1e6, true}, // beyond the largest double
         {-1e300, 1000.0, false},
         {1e300, 0.0, false},
     };
