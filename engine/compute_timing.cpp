@@ -61,11 +61,11 @@ double window_floor(double constant) {
 
 } // namespace
 
-double bits_to_ms(int bits, int unenc) {
+double bits_to_ms(long long bits, int unenc) {
     const double r = timing_rate(unenc);
     if (!(r > 0)) return 0.0;
-    // Formed in 64 bits: 1000 * bits must not wrap for large counts.
-    return static_cast<double>(1000LL * bits) / r;
+    // In double: 1000 * bits must not wrap for large counts (exact below 2^53 / 1000 bits).
+    return 1000.0 * static_cast<double>(bits) / r;
 }
 
 double ms_to_bits(double ms, int unenc) {

@@ -11,7 +11,7 @@ inline constexpr unsigned WTIMER_CLKSRC_LPXOSC = 3; // low-power crystal oscilla
 
 // Conversions at the current bit rate; Manchester applies only when unenc is 0.
 // A rate that is not positive gives 0.0 ms.
-double bits_to_ms(int bits, int unenc);
+double bits_to_ms(long long bits, int unenc);
 double ms_to_bits(double ms, int unenc);
 // Whole periods of clock f (Hz) covering t (s): ceil(t * f), clamped to 0 .. UINT32_MAX.
 // A count above a whole number by far less than a period (the few ulps that s <-> ms
