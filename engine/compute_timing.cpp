@@ -33,6 +33,17 @@ bool sync_framed(int mode) {
     return (mode & 7) == FRAMINGMODE_RAW;
 }
 
+// Relative slack of a period count before the ceiling takes the next period: far above the
+// rounding error of a time converted between s and ms (a few 1e-16), far below one period
+// up to UINT32_MAX periods (1e-12 * 2^32 < 0.005).
+constexpr double period_count_slack = 1e-12;
+
+// ceil(t * f), not yet clamped to the timer's count; an infinite count stays infinite.
+double period_count(double t, double f) {
+    const double x = t * f;
+    return std::ceil(x > 0 ? x * (1 - period_count_slack) : x);
+}
+
 // Number of 16-bit wake-up timer wraps within t at clock f; never negative.
 double timer_wraps(double t, double f) {
     return std::max(0.0, std::ceil(t * f / 65535));
@@ -46,11 +57,11 @@ double window_floor(double constant) {
 
 } // namespace
 
-double bits_to_ms(int bits, int unenc) {
+double bits_to_ms(long long bits, int unenc) {
     const double r = timing_rate(unenc);
     if (!(r > 0)) return 0.0;
-    // Formed in 64 bits: 1000 * bits must not wrap for large counts.
-    return static_cast<double>(1000LL * bits) / r;
+    // In double: 1000 * bits must not wrap for large counts (exact below 2^53 / 1000 bits).
+    return 1000.0 * static_cast<double>(bits) / r;
 }
 
 double ms_to_bits(double ms, int unenc) {
@@ -58,12 +69,20 @@ double ms_to_bits(double ms, int unenc) {
 }
 
 uint32_t time_to_periods(double t, double f) {
-    return ui::convert_number<uint32_t>(std::ceil(t * f));
+    return ui::convert_number<uint32_t>(period_count(t, f));
 }
 
 double granularize_time(double t, double f) {
     if (!(f > 0)) return t;
     return time_to_periods(t, f) / f;
+}
+
+bool exceeds_timer(double t, double f) {
+    return f > 0 && period_count(t, f) > UINT32_MAX;
+}
+
+double timer_max_time(double f) {
+    return UINT32_MAX / f;
 }
 
 double get_preamble_len_ms(int minimal) {
@@ -206,10 +225,13 @@ double compute_rxmargin_after_resync(double t, double f, double ppm) {
     return window_floor(0.0013) + 2 * ppm * 1e-6 * t + 0.0002 * timer_wraps(t, f);
 }
 
-void update_sync_rxmargins() {
+bool update_sync_rxmargins() {
     const double ppm = get_lposc_ppm();
     const double t = state_get_packetper();
-    const double f = get_lpxoscfrequency() / std::pow(2.0, get_wt_prescaler_lpxosc() - 1);
-    set_rx_margin(granularize_time(compute_rxmargin(t, f, ppm), f));
-    set_rx_margin_after_resync(granularize_time(compute_rxmargin_after_resync(t, f, ppm), f));
+    const double f = get_sync_timer_frequency();
+    const double margin = compute_rxmargin(t, f, ppm);
+    const double margin_after_resync = compute_rxmargin_after_resync(t, f, ppm);
+    set_rx_margin(granularize_time(margin, f));
+    set_rx_margin_after_resync(granularize_time(margin_after_resync, f));
+    return exceeds_timer(margin, f) || exceeds_timer(margin_after_resync, f);
 }

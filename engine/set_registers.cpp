@@ -241,7 +241,8 @@ void write_framing(const framing& f, int modulation) {
     Write_QM12_Reg(0x212, mirror_byte(low8(w >> 16)));
     Write_QM12_Reg(0x211, mirror_byte(low8(w >> 8)));
     Write_QM12_Reg(0x210, mirror_byte(low8(w)));
-    const unsigned sync_bits = static_cast<unsigned>(f.syncword_len - 1);
+    // Unsigned: any length a state file holds wraps instead of overflowing.
+    const unsigned sync_bits = static_cast<unsigned>(f.syncword_len) - 1u;
     if (f.framingmode != FRAMINGMODE_HDLC) { // HDLC has no sync word
         Write_QM12_Reg(0x214, low8((f.sync_unenc ? 0x80u : 0u) | sync_bits));
         Write_QM12_Reg(0x216, low8(sync_bits));
@@ -254,7 +255,7 @@ void write_framing(const framing& f, int modulation) {
     Write_QM12_Reg(0x21E, low8(preamble_bits - 1));
     unsigned k = 42;
     if (mode == FRAMINGMODE_HDLC) k = 23;
-    if (mode == FRAMINGMODE_RAW) k = static_cast<unsigned>(f.syncword_len + 10);
+    if (mode == FRAMINGMODE_RAW) k = static_cast<unsigned>(f.syncword_len) + 10u;
     Write_QM12_Reg(0x22A, to_log_35(k));
 
     Write_QM12_Reg(0x200, low8((f.addrpos & 0x0Fu) | static_cast<unsigned>(f.crc_skip_first) << 6 |

@@ -12,6 +12,7 @@
 #include "ui/control.h"
 #include "ui/gui_buildflash.h"
 #include "ui/gui_newprojectpnl.h"
+#include "ui/gui_synctimingpnl.h"
 #include "ui/gui_xpertpnl.h"
 #include "ui/resource/QM_Wavelore.h"
 #include "ui/resource/panel_handles.h"
@@ -161,8 +162,8 @@ int packetgap_CB(int, int, int event, void*, int, int) {
         set_internalversion();
     }
     state_set_packetper(gui_get_mainpnl_packetper());
-    granularize_all_sync_times();
-    update_sync_rxmargins();
+    const bool limited = granularize_all_sync_times();
+    report_sync_time_limit(update_sync_rxmargins() || limited);
     modified();
     return 0;
 }

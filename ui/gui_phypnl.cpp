@@ -15,6 +15,7 @@
 #include "platform/ui/userint.h"
 #include "ui/control.h"
 #include "ui/gui_framingpnl.h"
+#include "ui/gui_synctimingpnl.h"
 #include "ui/resource/QM_Wavelore.h"
 #include "ui/resource/panel_handles.h"
 
@@ -105,7 +106,7 @@ int br_CB(int, int, int event, void*, int, int) {
     set_optimal_dev_and_bw();
     set_default_chbw();
     if (state_get_rxmode() == RXMODE_WOR) adjust_prealen();
-    update_sync_rxmargins();
+    report_sync_time_limit(update_sync_rxmargins());
     modified();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "engine/state.h"
 #include "engine/state_rules.h"
 #include "output/fileio.h"
+#include "platform/sys/files.h"
 #include "platform/sys/program_dir.h"
 #include "support/tool_fixture.h"
 #include "ui/gui_phypnl.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <iomanip>
 #include <iterator>
@@ -403,6 +405,33 @@ TEST_F(PhyPanel, TopmostChannel) {
     commit(PHY_NRCHANNELS, 100);
     EXPECT_NEAR(num(PHY_FREQMAXCHN), 1049.0 + 99 * 0.025, 1e-9);
     EXPECT_TRUE(red(PHY_FREQMAXCHN));
+}
+
+// The firmware holds the count in a uint8_t: whatever is typed, or comes from a state file,
+// is held to 1 .. 255, and the topmost channel follows the count that is kept.
+TEST_F(PhyPanel, NumberOfChannelsIsHeldToWhatTheFirmwareCounts) {
+    const struct {
+        int typed, kept;
+    } cases[] = {{1, 1},     {255, 255},     {0, 1},       {-5, 1},
+                 {256, 255}, {1000000, 255}, {INT_MIN, 1}, {INT_MAX, 255}};
+    for (const auto& c : cases) {
+        commit(PHY_NRCHANNELS, c.typed);
+        EXPECT_EQ(get_phy_nrchannels(), c.kept) << c.typed;
+        EXPECT_NEAR(num(PHY_FREQMAXCHN), 868.3 + (c.kept - 1) * 0.025, 1e-9) << c.typed;
+
+        std::string file =
+            sys::read_text_file(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME)
+                .value_or("");
+        const std::string one = "<nrchannels>1</nrchannels>";
+        ASSERT_NE(file.find(one), std::string::npos);
+        file.replace(file.find(one), one.size(),
+                     "<nrchannels>" + std::to_string(c.typed) + "</nrchannels>");
+        dir_.put("opened.xml", file);
+        set_phy_nrchannels(7);
+        ASSERT_EQ(read_xml(dir_ / "opened.xml"), 0);
+        EXPECT_EQ(get_phy_nrchannels(), c.kept) << "read " << c.typed;
+        EXPECT_NEAR(num(PHY_FREQMAXCHN), 868.3 + (c.kept - 1) * 0.025, 1e-9) << c.typed;
+    }
 }
 
 TEST_F(PhyPanel, CrystalLoadCapacitance) {
