@@ -149,7 +149,7 @@ int saveout(int copy) {
     if (!failed.empty()) {
         std::string text = "The following files could not be written:";
         for (const fs::path& f : failed)
-            text += "\n" + f.string();
+            text.append("\n").append(f.string());
         MessagePopup("Error", text);
         return 1;
     }
