@@ -447,11 +447,12 @@ void gui_restrict_syncword_field() {
 
     const int q = len / 8;
     const int r = len % 8;
+    const std::string byte = std::string("S").append(std::to_string(3 - q));
     std::string text = " ";
     if (r == 1)
-        text = "S" + std::to_string(3 - q) + ": only the MSB is used";
+        text = byte + ": only the MSB is used";
     else if (r >= 2)
-        text = "S" + std::to_string(3 - q) + ": the upper " + std::to_string(r) + " bits are used";
+        text = byte + ": the upper " + std::to_string(r) + " bits are used";
     SetCtrlVal(FramingPnlNum, FRAMING_FRACSYNCMSG, text);
     show(FRAMING_FRACSYNCMSG, true);
 }

@@ -178,7 +178,7 @@ int saveout(int copy) {
     if (!failed.empty()) {
         std::string text = "The following files could not be written:";
         for (const std::string& f : failed)
-            text += "\n" + f;
+            text.append("\n").append(f);
         MessagePopup("Error", text);
         return 1;
     }

@@ -200,7 +200,7 @@ int line_at(const ui::ControlState& box, int y) {
 TEST_F(InputTest, ATextBoxClickReportsTheModelsLineUnderTheMouse) {
     std::string text;
     for (int i = 0; i < 40; ++i)
-        text += (i ? "\n" : "") + std::string("line ") + std::to_string(i);
+        text.append(i ? "\n" : "").append("line ").append(std::to_string(i));
     ResetTextBox(panel, LOG, text);
     QPlainTextEdit* log = widget<QPlainTextEdit>("TESTPNL_LOG");
     struct Case {
@@ -230,7 +230,7 @@ TEST_F(InputTest, ATextBoxClickReportsTheModelsLineUnderTheMouse) {
 TEST_F(InputTest, TheUsersScrollingMovesTheModelsFirstVisibleLine) {
     std::string text = "0";
     for (int i = 1; i < 60; ++i)
-        text += "\n" + std::to_string(i);
+        text.append("\n").append(std::to_string(i));
     ResetTextBox(panel, LOG, text);
     widget<QPlainTextEdit>("TESTPNL_LOG")->verticalScrollBar()->setValue(30);
     EXPECT_EQ(state(LOG).first_visible_line, 30);

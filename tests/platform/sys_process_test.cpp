@@ -111,6 +111,7 @@ TEST_F(ProcessTest, HooksRunOnceAroundTheWait) {
     std::vector<std::string> events;
     const sys::WaitHooks hooks{
         .before = [&](const sys::Command& cmd) { events.push_back("before " + cmd.program.string()); },
+        .during = {},
         .after = [&] { events.push_back("after " + log_text()); }};
     sys::run_and_wait(sh("echo done"), hooks);
     EXPECT_EQ(events, (std::vector<std::string>{"before /bin/sh", "after done\n"}));

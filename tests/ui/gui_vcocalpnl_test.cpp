@@ -356,7 +356,9 @@ TEST_P(VcoCalFileTest, ReadsWhatIsComplete) {
     for (const vcocal_record& r : vcocal_records)
         regs.push_back(r.freqreg);
     EXPECT_EQ(regs, c.freqregs);
-    if (vcocal_state != 1) EXPECT_EQ(temp_files(), 0);
+    if (vcocal_state != 1) {
+        EXPECT_EQ(temp_files(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
