@@ -64,7 +64,8 @@ bool wait_until(const std::function<bool()>& done) {
 const char* const qmprog_script = R"(#!/bin/sh
 case "$1" in --flashprog=*) exit 0;; esac
 ctl="$(dirname "$0")/../../ctl"
-echo $$ > "$ctl/pid"
+echo $$ > "$ctl/pid.tmp"
+mv "$ctl/pid.tmp" "$ctl/pid"
 line=$(head -n 1 "$1")
 out=${line#set outpath \"}
 out=${out%\"}
