@@ -38,6 +38,9 @@ constexpr std::size_t linebuf_size = 8192;
 sys::ChildProcess vcocal_handle;
 std::string vcocal_linebuf; // the incomplete tail of what has been read
 std::streamoff vcocal_fileofs = 0;
+// The run has delivered a record: from then on its fits make the result, even when every
+// record is later rejected.
+bool vcocal_delivered = false;
 fs::path vcocal_outfile;
 fs::path vcocal_scriptfile;
 
@@ -180,6 +183,7 @@ bool parse_record(const std::string& line, uint32_t& freqreg, uint32_t& range,
 }
 
 void refit(int final) {
+    if (!vcocal_delivered) return;
     vcocal_drop_short_sweeps(final);
     vcocal_fit_ranges();
     vcocal_fit_vcoi_lines();
@@ -215,6 +219,7 @@ bool handle_line(const std::string& line) {
     uint32_t range = 0;
     uint32_t vtune[vcocal_nsamples];
     if (!parse_record(line, freqreg, range, vtune)) return false;
+    vcocal_delivered = true;
     vcocal_add_record(freqreg, range, vtune);
     return true;
 }
@@ -298,6 +303,7 @@ int vcocal_launch() {
     vcocal_fileofs = 0;
     vcocal_records.clear();
     vcocal_records.reserve(64);
+    vcocal_delivered = false;
     return 0;
 }
 

@@ -384,6 +384,64 @@ INSTANTIATE_TEST_SUITE_P(
                                {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What "Save & Close" stores after a run that ended with END, over an earlier fit.
+TEST_F(VcoCalTest, RunWithoutKeptRecordsStoresNoCalibrationUnlessItDeliveredNone) {
+    vcocalib earlier{};
+    earlier.minfreq = 850e6;
+    earlier.maxfreq = 900e6;
+    earlier.rangeborderpoly[0] = 900e6;
+    earlier.rangeborderpoly[1] = -10e6;
+    earlier.rangeborderpoly[2] = 0.1e6;
+    for (double* line : earlier.vcoipoly) {
+        line[0] = -800;
+        line[1] = 1e-6;
+    }
+    // Four ranges within a span of three register steps: fitted while the sweep may still
+    // grow, dropped as too short once the run has ended.
+    std::string short_sweep;
+    for (uint32_t r = 0; r < 4; ++r)
+        short_sweep += record_line(0x1000 + r, r, parabola(30.5)) + "\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> blocks; // one per tick
+        bool kept;                       // the earlier fit stays
+    } cases[] = {
+        {"EveryRecordRejected", {short_sweep, "END\n"}, false},
+        {"AllRejectedAtOnce", {"kit ready\n" + rec1 + "\nEND\n"}, false},
+        {"NoRecordDelivered", {"kit ready\n", "END\n"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "ctl");
+        fs::create_directories(dir_ / "ctl");
+        for (std::size_t i = 0; i < c.blocks.size(); ++i)
+            block(static_cast<int>(i + 1), c.blocks[i]);
+        dir_.put("ctl/stay", "");
+        vcocal_result = earlier;
+        DisplayPanel(VcoCalPnlNum);
+        press(VCOCAL_STARTCAL);
+        for (std::size_t i = 0; i < c.blocks.size(); ++i) {
+            release(static_cast<int>(i + 1));
+            tick();
+        }
+        ASSERT_EQ(vcocal_state, 2);
+        EXPECT_TRUE(vcocal_records.empty());
+        set_wlstate(2);
+        press(VCOCAL_SAVECLOSE);
+
+        const vcocalib stored = get_vcocalib();
+        if (c.kept) {
+            EXPECT_EQ(std::memcmp(&stored, &earlier, sizeof stored), 0);
+            continue;
+        }
+        EXPECT_GT(stored.minfreq, stored.maxfreq);
+        for (const double v : stored.rangeborderpoly)
+            EXPECT_EQ(v, 0.0);
+        for (const double* line : stored.vcoipoly)
+            EXPECT_TRUE(line[0] == 0.0 && line[1] == 0.0);
+    }
+}
+
 TEST_F(VcoCalTest, LaunchFailureLeavesNoFilesAndTheStateAsItWas) {
     fs::permissions(dir_ / "qp/bin/qmprog", fs::perms::owner_read);
     EXPECT_EQ(vcocal_launch(), -1);
