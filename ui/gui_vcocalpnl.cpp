@@ -389,8 +389,8 @@ void vcocal_greyout() {
 }
 
 void InitVcoCalPnl() {
-    // A run left going behind a closed project must not outlive it: end the tool and
-    // remove the run's files rather than orphan them.
+    // The panel works on the open project and goes with it: a run left going must not
+    // outlive it, so the tool ends and the run's files go rather than being orphaned.
     if (vcocal_state == state_running) {
         vcocal_handle.terminate();
         set_timer(0);
@@ -398,6 +398,7 @@ void InitVcoCalPnl() {
     }
     vcocal_state = state_idle;
     vcocal_greyout();
+    HidePanel(VcoCalPnlNum);
 }
 
 void gui_restrict_vcocal_panel() {}

@@ -459,6 +459,43 @@ TEST_F(VcoCalTest, NewProjectEndsARunLeftGoing) {
     expect_buttons(0, 0);
     EXPECT_FALSE(tool_alive());
     EXPECT_EQ(temp_files(), 0);
+    EXPECT_EQ(panel_visible(VcoCalPnlNum), 0);
+}
+
+// The panel works on the open project: closing it ends the run and takes the panel away.
+TEST_F(VcoCalTest, ClosingTheProjectEndsTheRunAndHidesThePanel) {
+    const struct {
+        const char* name;
+        int wlstate;
+        int answer; // to "Modified Parameters"; 0: not asked
+        bool closes;
+    } cases[] = {
+        {"Saved", 2, 0, true},
+        {"CloseWithoutSaving", 0, 2, true},
+        {"Cancel", 1, 1, false},
+    };
+    dir_.put("ctl/stay", "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir_ / "ctl/pid");
+        set_wlstate(2);
+        DisplayPanel(VcoCalPnlNum);
+        press(VCOCAL_STARTCAL);
+        ASSERT_TRUE(wait_until([&] { return fs::exists(dir_ / "ctl/pid"); }));
+        set_wlstate(c.wlstate);
+        if (c.answer)
+            fe_.expect_generic("Modified Parameters",
+                               "Some parameters have been modified. Save now?", c.answer);
+        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+
+        EXPECT_EQ(wlstate, c.closes ? 3 : c.wlstate);
+        EXPECT_EQ(panel_visible(VcoCalPnlNum), c.closes ? 0 : 1);
+        EXPECT_EQ(vcocal_state, c.closes ? 0 : 1);
+        EXPECT_EQ(tool_alive(), !c.closes);
+        EXPECT_EQ(ctl(VCOCAL_TIMER).enabled, !c.closes);
+        EXPECT_EQ(temp_files(), c.closes ? 0 : 2);
+        InitVcoCalPnl();
+    }
 }
 
 // The parabola fit of one record.
