@@ -4,6 +4,7 @@
 #include "engine/compute_vco.h"
 #include "engine/settings_phy.h"
 #include "output/code_snippets.h"
+#include "platform/sys/find_executable.h"
 #include "support/tool_fixture.h"
 
 #include <gtest/gtest.h>
@@ -495,6 +496,53 @@ TEST_F(VcoCalTest, ClosingTheProjectEndsTheRunAndHidesThePanel) {
         EXPECT_EQ(ctl(VCOCAL_TIMER).enabled, !c.closes);
         EXPECT_EQ(temp_files(), c.closes ? 0 : 2);
         InitVcoCalPnl();
+    }
+}
+
+// The debugger tool reads the script as Tcl: run it in a real interpreter, with the tool's
+// commands standing for a kit that is not connected. The output file that Tcl opened then
+// holds "No Device connected", and ctl/outpath the path that Tcl read.
+const char* const tcl_kit = R"(set ctl [file dirname [info script]]
+rename read tcl_read
+proc read {channel args} {
+    if {$channel ne "cpustat"} { return [tcl_read $channel {*}$args] }
+    set f [open [file join $::ctl outpath] w]
+    fconfigure $f -translation binary
+    puts -nonewline $f $::outpath
+    close $f
+    return D
+}
+source [lindex $argv 0]
+)";
+
+TEST_F(VcoCalTest, TclReadsBackTheOutputPathWhateverTheFolderIsCalled) {
+    const fs::path tclsh = sys::find_executable("tclsh");
+    ASSERT_FALSE(tclsh.empty()) << "tclsh is not installed (scripts/setup installs tcl)";
+    dir_.put("ctl/kit.tcl", tcl_kit);
+    const std::string ctl = (dir_ / "ctl").string();
+    put_tool("qp/bin/qmprog", "#!/bin/sh\necho $$ > '" + ctl + "/pid.tmp'\n/bin/mv '" + ctl +
+                                  "/pid.tmp' '" + ctl + "/pid'\nexec '" + tclsh.string() + "' '" +
+                                  ctl + "/kit.tcl' \"$1\"\n");
+    const char* const folders[] = {
+        "dollar $x $ ${y}",    "brackets [1] [",  "braces {b} } {",
+        "backslash \\ \\n \\", "semicolon ; x",   "blanks  \t two",
+        "quotes \" '",         "newline \n here", "all $a [b] {c} \\d ;e \"f\"\n",
+    };
+    for (const char* name : folders) {
+        SCOPED_TRACE(name);
+        const fs::path folder = dir_ / name;
+        fs::create_directories(folder);
+        tmpdir_.set(folder.string());
+        fs::remove(dir_ / "ctl/outpath");
+        ASSERT_EQ(vcocal_launch(), 0);
+        wait_tool_exited();
+        tick();
+        EXPECT_EQ(log(), std::vector<std::string>{"No Device connected"});
+        const fs::path read = dir_.text_of("ctl/outpath").value_or("");
+        EXPECT_EQ(read.parent_path(), folder);
+        EXPECT_EQ(read.filename().string().rfind("vco", 0), 0u) << read;
+        EXPECT_TRUE(fs::is_empty(folder)) << "the run's files are gone, and Tcl made no other";
+        fs::remove(dir_ / "ctl/pid");
     }
 }
 
