@@ -6,7 +6,8 @@
 
 namespace sys {
 struct Command;
-}
+struct WaitHooks;
+} // namespace sys
 
 int min_int(int a, int b);
 int max_int(int a, int b);
@@ -59,3 +60,6 @@ void print_residual(std::string& buffer, uint8_t b, int mirror);
 // shown in the busy notice meanwhile. Returns the exit code: 0 only when it ran and exited
 // with 0; nonzero also when it could not be started or waited for, or was ended by a signal.
 int myrun(const sys::Command& cmd, const std::string& what);
+
+// The busy notice what, shown while the tool waits for a child.
+sys::WaitHooks busy_notice(const std::string& what);
