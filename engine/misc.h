@@ -7,7 +7,8 @@
 namespace sys {
 struct Command;
 struct RunResult;
-}
+struct WaitHooks;
+} // namespace sys
 
 int min_int(int a, int b);
 int max_int(int a, int b);
@@ -61,3 +62,6 @@ void print_residual(std::string& buffer, uint8_t b, int mirror);
 // with 0; nonzero also when it could not be started or waited for, or was ended by a signal,
 // and then the result's error says why.
 sys::RunResult myrun(const sys::Command& cmd, const std::string& what);
+
+// The busy notice what, shown while the tool waits for a child.
+sys::WaitHooks busy_notice(const std::string& what);

@@ -12,8 +12,9 @@ void build_and_flash(const std::string& name, const std::filesystem::path& refer
 // build_and_flash against the generated config.c.
 void compile_and_download(const std::string& name);
 
-// Opens the sub-project's project file for the chosen compiler in the build IDE and returns
-// at once; a failure to start it is told in a "Warning" popup.
+// Opens the sub-project's project file for the chosen compiler in the build IDE. Returns
+// once the IDE runs on, or has ended: an IDE that ended with an error within a short wait
+// has its output shown in a "Warning" popup, and so has a failure to start it.
 void open_project_with_zavarizidu(const std::string& name);
 
 void register_gui_buildflash_callbacks();

@@ -12,6 +12,7 @@
 #include "platform/ui/userint.h"
 #include "ui/QM_Wavelore.h"
 #include "ui/control.h"
+#include "ui/gui_vcocalpnl.h"
 #include "ui/resource/QM_Wavelore.h"
 #include "ui/resource/panel_handles.h"
 
@@ -92,6 +93,12 @@ int ask_save(const char* discard, const char* save) {
     return GenericMessagePopup("Modified Parameters", MODIFIED_TEXT, "Cancel", discard, save,
                                nullptr, VAL_GENERIC_POPUP_NO_CTRL, VAL_GENERIC_POPUP_BTN3,
                                VAL_GENERIC_POPUP_BTN3, VAL_GENERIC_POPUP_BTN1);
+}
+
+// The calibration panel works on the project: it goes with it.
+void close_project() {
+    InitVcoCalPnl();
+    set_wlstate(3);
 }
 
 } // namespace
@@ -290,16 +297,16 @@ void menu_openproject_CB(int, int, void*, int) {
 
 void menu_closeproject_CB(int, int, void*, int) {
     if (wlstate == 2) {
-        set_wlstate(3);
+        close_project();
         return;
     }
     const int answer = ask_save("Close without saving", "Save & Close");
     if (answer == 2) {
-        set_wlstate(3);
+        close_project();
     } else if (answer == 3) {
         if (wlstate == 0) calcregs();
         // A failed save keeps the project open, so that nothing unsaved is lost.
-        if (saveout(1) == 0) set_wlstate(3);
+        if (saveout(1) == 0) close_project();
     }
 }
 

@@ -37,6 +37,9 @@ constexpr std::size_t linebuf_size = 8192;
 sys::ChildProcess vcocal_handle;
 std::string vcocal_linebuf; // the incomplete tail of what has been read
 std::streamoff vcocal_fileofs = 0;
+// The run has delivered a record: from then on its fits make the result, even when every
+// record is later rejected.
+bool vcocal_delivered = false;
 fs::path vcocal_outfile;
 fs::path vcocal_scriptfile;
 
@@ -185,6 +188,7 @@ bool parse_record(const std::string& line, uint32_t& freqreg, uint32_t& range,
 }
 
 void refit(int final) {
+    if (!vcocal_delivered) return;
     vcocal_drop_short_sweeps(final);
     vcocal_fit_ranges();
     vcocal_fit_vcoi_lines();
@@ -220,6 +224,7 @@ bool handle_line(const std::string& line) {
     uint32_t range = 0;
     uint32_t vtune[vcocal_nsamples];
     if (!parse_record(line, freqreg, range, vtune)) return false;
+    vcocal_delivered = true;
     vcocal_add_record(freqreg, range, vtune);
     return true;
 }
@@ -303,6 +308,7 @@ int vcocal_launch() {
     vcocal_fileofs = 0;
     vcocal_records.clear();
     vcocal_records.reserve(64);
+    vcocal_delivered = false;
     return 0;
 }
 
@@ -388,8 +394,8 @@ void vcocal_greyout() {
 }
 
 void InitVcoCalPnl() {
-    // A run left going behind a closed project must not outlive it: end the tool and
-    // remove the run's files rather than orphan them.
+    // The panel works on the open project and goes with it: a run left going must not
+    // outlive it, so the tool ends and the run's files go rather than being orphaned.
     if (vcocal_state == state_running) {
         vcocal_handle.terminate();
         set_timer(0);
@@ -397,6 +403,7 @@ void InitVcoCalPnl() {
     }
     vcocal_state = state_idle;
     vcocal_greyout();
+    HidePanel(VcoCalPnlNum);
 }
 
 void gui_restrict_vcocal_panel() {}

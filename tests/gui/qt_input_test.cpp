@@ -207,7 +207,7 @@ TEST_F(InputTest, ATextBoxClickReportsTheModelsLineUnderTheMouse) {
         int line; // clicked, -1 below the last one
         int expected;
     };
-    // Lines beyond the model's ten visible lines move its first visible line.
+    // Lines beyond the model's visible lines move its first visible line.
     for (const Case c : {Case{2, 2}, Case{25, 25}, Case{0, 0}}) {
         SCOPED_TRACE(c.line);
         seen().clear();

@@ -233,13 +233,53 @@ TEST_F(ProcessTest, FailedStartKeepsNoChild) {
 }
 
 TEST_F(ProcessTest, DetachedChildIsNotLeftAZombie) {
-    ASSERT_TRUE(sys::launch_detached(sh("echo $$")));
+    ASSERT_TRUE(sys::launch_detached(sh("echo $$"), std::chrono::milliseconds(0)).result.started);
     const pid_t pid = child_pid();
     ASSERT_GT(pid, 0);
     // A zombie still answers kill(pid, 0); only a reaped child is gone.
     EXPECT_TRUE(eventually([&] { return gone(pid); }));
 
-    EXPECT_FALSE(sys::launch_detached({"/nonexistent/vovezurarova", {}, log_}));
+    EXPECT_FALSE(
+        sys::launch_detached({"/nonexistent/vovezurarova", {}, log_}, std::chrono::milliseconds(0))
+            .result.started);
+}
+
+// A short wait tells a child that ends at once, and how, from one that runs on.
+TEST_F(ProcessTest, DetachedLaunchWaitsBrieflyForAnEarlyEnd) {
+    const struct {
+        const char* name;
+        sys::Command cmd;
+        bool started;
+        bool running;
+        int exit_code; // when it ended within the wait
+    } cases[] = {
+        {"EndsWell", sh("exit 0"), true, false, 0},
+        {"EndsWithAnError", sh("echo cannot; exit 3"), true, false, 3},
+        {"Signalled", sh("kill -TERM $$"), true, false, 128 + SIGTERM},
+        {"RunsOn", sh("echo $$; exec sleep 30"), true, true, -1},
+        {"DoesNotStart", {"/nonexistent/vovezurarova", {}, log_}, false, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int before = 0, after = 0;
+        const sys::WaitHooks hooks{.before = [&](const sys::Command&) { ++before; },
+                                   .during = {},
+                                   .after = [&] { ++after; }};
+        const sys::DetachedLaunch l =
+            sys::launch_detached(c.cmd, std::chrono::milliseconds(1000), hooks);
+        EXPECT_EQ(l.result.started, c.started);
+        EXPECT_EQ(l.running, c.running);
+        EXPECT_EQ(before, c.started ? 1 : 0);
+        EXPECT_EQ(after, before);
+        if (!c.running) {
+            EXPECT_EQ(l.result.exit_code, c.exit_code);
+            continue;
+        }
+        const pid_t pid = child_pid();
+        ASSERT_GT(pid, 0);
+        ::kill(pid, SIGKILL);
+        EXPECT_TRUE(eventually([&] { return gone(pid); })) << "reaped once it ends";
+    }
 }
 
 } // namespace

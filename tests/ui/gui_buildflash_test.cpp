@@ -1,6 +1,7 @@
 #include "ui/gui_buildflash.h"
 
 #include "engine/state.h"
+#include "platform/sys/program_dir.h"
 #include "support/tool_fixture.h"
 #include "ui/gui_newprojectpnl.h"
 
@@ -392,6 +393,57 @@ TEST_P(EditTest, OpensTheProjectFileOfTheCompiler) {
 
 INSTANTIATE_TEST_SUITE_P(Edit, EditTest, ::testing::ValuesIn(kEditCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// An IDE that ends with an error at once could open nothing: the user is told why.
+TEST_F(BuildFlashTest, IdeThatFailsAtOnceIsReported) {
+    const struct {
+        const char* name;
+        std::string script;
+        std::string message; // empty: no popup
+    } cases[] = {
+        {"SaysWhy", "echo 'no editor for it'\nexit 1\n", "no editor for it"},
+        {"SaysNothing", "exit 3\n", "DoDedu::Vavara could not open " + cbp("MASTER", "").string()},
+        {"Opened", "exit 0\n", ""},
+        {"RunsOnPastTheWait", "sleep 4\necho late\nexit 1\n", ""},
+    };
+    set_wlstate(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_script(build_tool(), c.script);
+        if (!c.message.empty()) fe_.expect_message("Warning", c.message);
+        const std::size_t popups = fe_.popups().size();
+        fe_.click(MainPnlNum, MAINPNL_EDITMASTER);
+        EXPECT_EQ(fe_.popups().size(), popups + (c.message.empty() ? 0 : 1));
+        ASSERT_FALSE(fe_.waits().empty());
+        EXPECT_EQ(fe_.waits().back().text, "Opening MASTER");
+        EXPECT_TRUE(fe_.waits().back().ended);
+    }
+}
+
+// The bundled IDE stand-in opens the sub-project's folder with the desktop's opener, or says
+// that it cannot.
+TEST_F(BuildFlashTest, BundledIdeOpensTheFolderOrSaysItCannot) {
+    vovezurarova_path = sys::program_dir() / "tools" / "VoVezuRarova" / "bin";
+    dir_.put(cbp("SLAVE", ""), "<CodeBlocks_project_file/>\n");
+    testsupport::ScopedEnv path("PATH");
+    set_wlstate(2);
+
+    path.set((dir_ / "nothing").string());
+    fe_.expect_message("Warning", "Neither Code::Blocks nor xdg-open is installed, so nothing "
+                                  "can open the project.\nThe project is " +
+                                      cbp("SLAVE", "").string());
+    fe_.click(MainPnlNum, MAINPNL_EDITSLAVE);
+
+    write_script(dir_ / "desktop" / "xdg-open",
+                 "printf '%s\\n' \"$@\" > '" + (dir_ / "open.tmp").string() + "'\n/bin/mv '" +
+                     (dir_ / "open.tmp").string() + "' '" + (dir_ / "open.argv").string() + "'\n");
+    path.set((dir_ / "desktop").string());
+    const std::size_t popups = fe_.popups().size();
+    fe_.click(MainPnlNum, MAINPNL_EDITSLAVE);
+    EXPECT_EQ(fe_.popups().size(), popups);
+    EXPECT_EQ(wait_for_lines(dir_, "open.argv"),
+              (std::vector<std::string>{(projectdir / "SLAVE").string()}));
+}
 
 TEST_F(BuildFlashTest, MissingIdeIsReported) {
     fs::remove(build_tool());
