@@ -33,6 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Run {
     double ms = 0;       // process start to the line after the first paint
+    double cpu_ms = 0;   // processor time of the process, user and system
     double peak_mib = 0; // peak resident memory of the process
 };
 
@@ -144,8 +145,9 @@ Run run_once(const fs::path& program, const ProbeEnvironment& env) {
         if (errno != EINTR) fail(std::string("wait4: ") + std::strerror(errno));
     if (!painted || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fail(path + " ended without painting its main window");
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     return {std::chrono::duration<double, std::milli>(*painted - start).count(),
-            usage.ru_maxrss / 1024.0};
+            ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss / 1024.0};
 }
 
 double median(std::vector<double> v) {
@@ -174,7 +176,7 @@ int main(int argc, char** argv) {
     const ProbeEnvironment env;
 
     // Alternate which program goes first, so that neither always finds the caches warmer.
-    std::vector<double> ms[2], mib[2];
+    std::vector<double> ms[2], cpu[2], mib[2];
     const Clock::time_point begin = Clock::now();
     for (int pair = 0;; ++pair) {
         const bool done = options->min_seconds
@@ -186,16 +188,19 @@ int main(int argc, char** argv) {
             const int which = (pair + k) % 2;
             const Run r = run_once(programs[which], env);
             ms[which].push_back(r.ms);
+            cpu[which].push_back(r.cpu_ms);
             mib[which].push_back(r.peak_mib);
         }
     }
 
     const double t[2] = {median(ms[0]), median(ms[1])};
+    const double c[2] = {median(cpu[0]), median(cpu[1])};
     const double m[2] = {median(mib[0]), median(mib[1])};
     std::printf("start-up to the first painted main window, offscreen: median of %zu runs each\n",
                 ms[0].size());
     std::printf("%-22s %10s %10s %8s\n", "", "tool", "floor", "ratio");
     std::printf("%-22s %10.1f %10.1f %8.2f\n", "time [ms]", t[0], t[1], t[0] / t[1]);
+    std::printf("%-22s %10.1f %10.1f %8.2f\n", "processor time [ms]", c[0], c[1], c[0] / c[1]);
     std::printf("%-22s %10.1f %10.1f %8.2f\n", "peak memory [MiB]", m[0], m[1], m[0] / m[1]);
     return 0;
 }
