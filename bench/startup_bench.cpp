@@ -7,6 +7,7 @@
 // N pairs of runs (default 31); with a minimum time, pairs run until it has passed (at least
 // three). The programs are taken from the folder of this one.
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// How long a run may take to its first paint before it counts as stuck.
+constexpr std::chrono::seconds kPatience{60};
 
 struct Run {
     double ms = 0;       // process start to the line after the first paint
@@ -130,7 +135,18 @@ Run run_once(const fs::path& program, const ProbeEnvironment& env) {
     std::string text;
     char buffer[256];
     std::optional<Clock::time_point> painted;
+    bool late = false;
     for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(start + kPatience - Clock::now());
+        pollfd ready{out[0], POLLIN, 0};
+        const int polled = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled == 0) {
+            late = true;
+            ::kill(pid, SIGKILL);
+            break;
+        }
         const ssize_t n = ::read(out[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -143,6 +159,9 @@ Run run_once(const fs::path& program, const ProbeEnvironment& env) {
     rusage usage{};
     while (::wait4(pid, &status, 0, &usage) < 0)
         if (errno != EINTR) fail(std::string("wait4: ") + std::strerror(errno));
+    if (late)
+        fail(path + " did not paint its main window within a minute (does a message box wait " +
+             "for an answer at start-up?)");
     if (!painted || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fail(path + " ended without painting its main window");
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
