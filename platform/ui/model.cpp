@@ -138,6 +138,7 @@ PanelState& add_panel(const uir::Panel& def) {
     p.number = def.number;
     p.constant = def.constant;
     p.title = def.title;
+    p.controls.reserve(def.controls.size());
     for (const uir::Control& c : def.controls)
         p.controls.push_back(make_control(c));
     if (!def.menus.empty()) {

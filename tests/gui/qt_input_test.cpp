@@ -285,6 +285,7 @@ TEST_F(InputTest, AMenuPickRunsTheMenuCallback) {
     EXPECT_EQ(seen()[0], (Seen{panel, kMenuNew, 0, GetPanelMenuBar(panel), 0}));
 }
 
+// A timer ticks whether its panel is shown, hidden or was never shown.
 TEST_F(InputTest, AnEnabledTimerTicks) {
     RegisterCallback(
         "record_CB", +[](int p, int c, int event, void*, int, int) {
@@ -292,10 +293,18 @@ TEST_F(InputTest, AnEnabledTimerTicks) {
             if (event == EVENT_TIMER_TICK) SetCtrlAttribute(p, c, ATTR_ENABLED, 0);
             return 0;
         });
-    SetCtrlAttribute(panel, TIMER, ATTR_ENABLED, 1);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !seen().empty(); }, 10000));
-    ASSERT_EQ(seen().size(), 1u);
-    EXPECT_EQ(seen()[0], (Seen{panel, TIMER, EVENT_TIMER_TICK}));
+    const int never_shown = LoadPanel(0, "test.uir", kTestPanel);
+    const int hidden = LoadPanel(0, "test.uir", kTestPanel);
+    DisplayPanel(hidden);
+    HidePanel(hidden);
+    for (int p : {panel, hidden, never_shown}) {
+        SCOPED_TRACE(p);
+        seen().clear();
+        SetCtrlAttribute(p, TIMER, ATTR_ENABLED, 1);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !seen().empty(); }, 10000));
+        ASSERT_EQ(seen().size(), 1u);
+        EXPECT_EQ(seen()[0], (Seen{p, TIMER, EVENT_TIMER_TICK}));
+    }
 }
 
 } // namespace
