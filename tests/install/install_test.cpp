@@ -83,6 +83,7 @@ class Install : public ::testing::Test {
 TEST_F(Install, GivesTheDesktopLayout) {
     std::set<std::string> expected = {
         "bin/qm-wavelore",
+        "lib/qm-wavelore/libqmw_charts.so",
         "libexec/qm-wavelore/VoVezuRarova/bin/vovezurarova",
         "libexec/qm-wavelore/QMPROG/bin/qmprog",
         kDesktopEntry,
