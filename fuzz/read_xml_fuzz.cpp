@@ -14,6 +14,7 @@
 #include "ui/resource/panel_handles.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -39,7 +40,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const auto file = sys::create_temp_file("qmw_read_xml_fuzz_");
     if (!file) std::abort();
     input_file = *file;
-    std::atexit([] { sys::delete_file(input_file); });
+    std::atexit([] {
+        if (const sys::Status deleted = sys::delete_file(input_file); !deleted)
+            std::fprintf(stderr, "%s\n", deleted.error.c_str());
+    });
     start_state = state;
     start_calibration = vcocalib_stored;
     panel_hooks.is_internalversion = [] { return extended_mode; };
