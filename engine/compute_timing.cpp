@@ -38,10 +38,14 @@ bool sync_framed(int mode) {
 // up to UINT32_MAX periods (1e-12 * 2^32 < 0.005).
 constexpr double period_count_slack = 1e-12;
 
-// ceil(t * f), not yet clamped to the timer's count; an infinite count stays infinite.
-double period_count(double t, double f) {
+// ceil(t * f), not yet clamped to the timer's count, except that a t within tolerance (s)
+// of a whole number of periods, or a count within the slack of one, is that number.
+double period_count(double t, double f, double tolerance = 0.0) {
     const double x = t * f;
-    return std::ceil(x > 0 ? x * (1 - period_count_slack) : x);
+    const double whole = std::round(x);
+    // An infinite x fails the test (inf - inf is NaN) and stays infinite.
+    if (std::abs(whole - x) <= tolerance * f + std::abs(x) * period_count_slack) return whole;
+    return std::ceil(x);
 }
 
 // Number of 16-bit wake-up timer wraps within t at clock f; never negative.
@@ -72,13 +76,13 @@ uint32_t time_to_periods(double t, double f) {
     return ui::convert_number<uint32_t>(period_count(t, f));
 }
 
-double granularize_time(double t, double f) {
+double granularize_time(double t, double f, double tolerance) {
     if (!(f > 0)) return t;
-    return time_to_periods(t, f) / f;
+    return ui::convert_number<uint32_t>(period_count(t, f, tolerance)) / f;
 }
 
-bool exceeds_timer(double t, double f) {
-    return f > 0 && period_count(t, f) > UINT32_MAX;
+bool exceeds_timer(double t, double f, double tolerance) {
+    return f > 0 && period_count(t, f, tolerance) > UINT32_MAX;
 }
 
 double timer_max_time(double f) {

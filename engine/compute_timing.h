@@ -18,10 +18,12 @@ double ms_to_bits(double ms, int unenc);
 // conversions leave) counts as that whole number, so that rounding a rounded time keeps it.
 uint32_t time_to_periods(double t, double f);
 // t (s) rounded up to whole periods of f, at most UINT32_MAX of them; t unchanged when f is
-// not positive.
-double granularize_time(double t, double f);
+// not positive. tolerance (s): a t that lies within it of a whole number of periods, above or
+// below, is that number; 0 for a time as computed or typed, half the resolution for a time
+// read back from text that keeps it to fewer digits than its whole periods need.
+double granularize_time(double t, double f, double tolerance = 0.0);
 // True when t (s) needs more than UINT32_MAX periods of f: granularize_time shortens it.
-bool exceeds_timer(double t, double f);
+bool exceeds_timer(double t, double f, double tolerance = 0.0);
 // The longest time that UINT32_MAX periods of f (Hz) span, s.
 double timer_max_time(double f);
 

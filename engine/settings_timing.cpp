@@ -8,6 +8,9 @@
 #include "ui/resource/panel_handles.h"
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
 
 // No calibration: all zero, and minfreq above maxfreq.
 constinit vcocalib vcocalib_stored = [] {
@@ -162,13 +165,17 @@ double get_sync_timer_frequency() {
     return get_lpxoscfrequency() / std::pow(2.0, get_wt_prescaler_lpxosc() - 1);
 }
 
-bool granularize_all_sync_times() {
+namespace {
+
+// The six times of granularize_all_sync_times rounded to whole ticks, counting a time within
+// tolerance (s) of a whole tick as that tick; true when one was limited to the timer's count.
+bool granularize_sync_times(double tolerance) {
     const double f = get_sync_timer_frequency();
     bool limited = false;
     const auto granularize = [&](double (*get)(), void (*set)(double)) {
         const double t = get();
-        limited = exceeds_timer(t, f) || limited;
-        set(granularize_time(t, f));
+        limited = exceeds_timer(t, f, tolerance) || limited;
+        set(granularize_time(t, f, tolerance));
     };
     granularize(get_resync_timeout_after_powerup, set_resync_timeout_after_powerup);
     granularize(get_resync_pause, set_resync_pause);
@@ -178,6 +185,26 @@ bool granularize_all_sync_times() {
     granularize(get_rx_margin_after_resync, set_rx_margin_after_resync);
     granularize(get_radio_xtal_prestart, set_radio_xtal_prestart);
     return limited;
+}
+
+} // namespace
+
+bool granularize_all_sync_times() {
+    return granularize_sync_times(0.0);
+}
+
+void granularize_read_sync_times(double resolution) {
+    report_sync_time_limit(granularize_sync_times(resolution / 2));
+}
+
+void report_sync_time_limit(bool limited) {
+    if (!limited) return;
+    // "%.3f" of any double: up to 309 digits, sign, point, three decimals and the end.
+    char limit[std::numeric_limits<double>::max_exponent10 + 8];
+    std::snprintf(limit, sizeof limit, "%.3f", timer_max_time(get_sync_timer_frequency()));
+    MessagePopup("Warning", std::string("A time is longer than the wake-up timer can count.\n"
+                                        "It has been limited to ") +
+                                limit + " s.");
 }
 
 double get_rx_startup_time() {

@@ -16,6 +16,8 @@ inline constexpr char STATE_FILE_NAME[] = "qmwavelorestate.xml";
 // Bytes. A project with every register stored takes about 1.2 MB; anything larger than this
 // is no state file and is not read.
 inline constexpr std::size_t STATE_FILE_MAX_BYTES = std::size_t{64} << 20;
+// The state file keeps its times in seconds with six decimals ("%f"), s.
+inline constexpr double STATE_FILE_SECONDS_RESOLUTION = 1e-6;
 
 // Writes the state file of projectdir from the settings as they stand, replacing the old
 // file only once the new one is complete. A failure comes back with its reason.

@@ -419,6 +419,7 @@ int read_xml(const std::filesystem::path& path) {
     read_framing(root.child("FRAMING"));
     read_synctiming(root.child("SYNCTIMING"));
     read_vcocal(root.child("VCOCAL"));
+    granularize_read_sync_times(STATE_FILE_SECONDS_RESOLUTION);
     doc.reset();
     housekeeping_state();
     housekeeping_gui();

@@ -12,7 +12,6 @@
 #include "ui/control.h"
 #include "ui/gui_buildflash.h"
 #include "ui/gui_newprojectpnl.h"
-#include "ui/gui_synctimingpnl.h"
 #include "ui/gui_xpertpnl.h"
 #include "ui/resource/QM_Wavelore.h"
 #include "ui/resource/panel_handles.h"

@@ -4,14 +4,11 @@
 #include "engine/settings_timing.h"
 #include "engine/state.h"
 #include "engine/state_rules.h"
-#include "output/code_snippets.h"
 #include "platform/ui/userint.h"
 #include "ui/control.h"
 #include "ui/gui_mainpnl.h"
 #include "ui/resource/QM_Wavelore.h"
 #include "ui/resource/panel_handles.h"
-
-#include <string>
 
 void InitSynctimingPnl() {
     set_sync_packetperiod(1.0);
@@ -26,14 +23,6 @@ void InitSynctimingPnl() {
     // The set-up clock counts every set-up time.
     granularize_all_sync_times();
     update_sync_rxmargins();
-}
-
-void report_sync_time_limit(bool limited) {
-    if (!limited) return;
-    std::string text = "A time is longer than the wake-up timer can count.\n";
-    append_printf(text, "It has been limited to %.3f s.",
-                  timer_max_time(get_sync_timer_frequency()));
-    MessagePopup("Warning", text);
 }
 
 // The period also lives in the settings record, so only this change runs the whole chain.

@@ -11,6 +11,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <random>
 #include <string>
@@ -164,6 +166,66 @@ TEST(TimerPeriods, OnlyFarLessThanAPeriodCountsAsWhole) {
             EXPECT_EQ(time_to_periods(std::nextafter(n / f, HUGE_VAL), f), n) << n << " " << f;
         }
     }
+}
+
+// A time as the state file keeps it, "%f" in seconds, read back.
+double six_decimals(double t) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%f", t);
+    return std::strtod(text, nullptr);
+}
+
+// Up to 1 MHz a period is at least 1 us, so a time on whole periods, kept to six decimals of
+// a second, has exactly one period within half a microsecond: it goes back onto it, and its
+// text stays the same.
+TEST(TimerPeriods, TimeKeptToSixDecimalsGoesBackOntoItsPeriod) {
+    std::mt19937_64 gen(4);
+    std::uniform_int_distribution<uint32_t> count(0, UINT32_MAX);
+    for (const double f : timer_clocks()) {
+        const uint32_t fixed[] = {0, 1, 2, 10, 43, 50, 98304, UINT32_MAX - 1, UINT32_MAX};
+        std::vector<uint32_t> counts(std::begin(fixed), std::end(fixed));
+        for (int i = 0; i < 200; ++i)
+            counts.push_back(count(gen) >> (i % 32));
+        for (const uint32_t n : counts) {
+            const double read = six_decimals(n / f);
+            const double back = granularize_time(read, f, 0.5e-6);
+            ASSERT_EQ(back, n / f) << n << " periods of " << f << " Hz";
+            ASSERT_EQ(six_decimals(back), read) << n << " periods of " << f << " Hz";
+            ASSERT_FALSE(exceeds_timer(read, f, 0.5e-6)) << n << " periods of " << f << " Hz";
+        }
+    }
+}
+
+TEST(TimerPeriods, TimeWithinTheToleranceOfAPeriodIsThatPeriod) {
+    const struct {
+        double t, f, tolerance;
+        double periods;
+        bool exceeds;
+    } cases[] = {
+        // 50.004 periods: the template's crystal prestart of 50 periods.
+        {0.001526, 32768.0, 0.5e-6, 50, false},
+        {0.001526, 32768.0, 0.0, 51, false},
+        {0.000305, 32768.0, 0.5e-6, 10, false}, // 9.994
+        // 49.152 periods, 4.6 us from the nearest: rounded up.
+        {0.0015, 32768.0, 0.5e-6, 50, false},
+        {0.003, 1000.0, 0.5e-6, 3, false},
+        {0.00005, 1e6, 0.5e-6, 50, false},
+        // Above 1 MHz a period is shorter than the window: the nearest one, below or above.
+        {0.0000011, 3e6, 0.5e-6, 3, false},
+        {0.0000016, 3e6, 0.5e-6, 5, false},
+        // The last count the timer holds, within the tolerance.
+        {4294.9672953, 1e6, 0.5e-6, UINT32_MAX, false},
+        {4294.9672953, 1e6, 0.0, UINT32_MAX, true},
+        {86400.0, 1e6, 0.5e-6, UINT32_MAX, true},
+        {-0.000001, 1e6, 0.5e-6, 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(granularize_time(c.t, c.f, c.tolerance), c.periods / c.f)
+            << c.t << " at " << c.f << " Hz within " << c.tolerance;
+        EXPECT_EQ(exceeds_timer(c.t, c.f, c.tolerance), c.exceeds)
+            << c.t << " at " << c.f << " Hz within " << c.tolerance;
+    }
+    EXPECT_EQ(granularize_time(0.001526, 0.0, 0.5e-6), 0.001526);
 }
 
 TEST(TimerPeriods, LongerThanTheTimerCountsIsLimitedToItsLongestTime) {

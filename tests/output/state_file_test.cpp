@@ -2,6 +2,7 @@
 
 #include "engine/QM_Wavelore_globalvars.h"
 #include "engine/compute_defaults.h"
+#include "engine/compute_timing.h"
 #include "engine/compute_vco.h"
 #include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
@@ -253,6 +254,7 @@ void configure_project() {
     state_set_tx_senderaddr(1);
     set_payload({0x01, 0xAB});
 
+    // The times on whole ticks of 32000 Hz, where the panel keeps them.
     set_lpxoscfrequency(32000.0);
     set_lposc_ppm(50.0);
     set_powerupdelay(2.5);
@@ -261,7 +263,7 @@ void configure_project() {
     set_resync_timeout(4);
     set_resync_pause(300.0);
     set_radio_xtal_prestart(0.002);
-    set_rx_margin(0.0004);
+    set_rx_margin(0.000375);
     set_rx_margin_after_resync(0.0015);
 
     vcocalib c{};
@@ -401,7 +403,7 @@ const char* const kConfiguredFile = R"(<?xml version="1.0"?>
 		<RESYNCTIMEOUT>4</RESYNCTIMEOUT>
 		<RESYNCPAUSE>300.000000</RESYNCPAUSE>
 		<RADIOXTALPRESTART>0.002000</RADIOXTALPRESTART>
-		<RXMARGIN>0.000400</RXMARGIN>
+		<RXMARGIN>0.000375</RXMARGIN>
 		<RXMARGINRESYNC>0.001500</RXMARGINRESYNC>
 	</SYNCTIMING>
 	<VCOCAL>
@@ -525,6 +527,98 @@ TEST_F(StateFileTest, SavedProjectOpensIntoFreshToolAndSavesTheSameFile) {
     EXPECT_EQ(c.rangeborderpoly[2], -12345.7);
     EXPECT_EQ(c.vcoipoly[15][1], 1.6e-6);
     EXPECT_EQ(get_modh(), 0.666667);
+}
+
+// The times that the synchronous timing panel keeps on whole ticks of its clock.
+const struct TickedTime {
+    const char* name;
+    void (*set)(double);
+    double (*get)();
+    double typed; // s
+} kTickedTimes[] = {
+    {"power-up time-out", set_resync_timeout_after_powerup, get_resync_timeout_after_powerup,
+     100.00002},
+    {"pause", set_resync_pause, get_resync_pause, 0.1},
+    {"settling", set_powerupdelay, get_powerupdelay, 2.00003},
+    {"RX margin", set_rx_margin, get_rx_margin, 0.0003},
+    {"RX margin resync", set_rx_margin_after_resync, get_rx_margin_after_resync, 0.0013},
+    {"prestart", set_radio_xtal_prestart, get_radio_xtal_prestart, 0.0015},
+};
+
+// The configured project at timer clock f with the times typed and rounded to its ticks, as
+// the panel keeps them.
+void configure_ticked_project(double f) {
+    configure_project();
+    housekeeping_state();
+    set_lpxoscfrequency(f);
+    for (const TickedTime& t : kTickedTimes)
+        t.set(t.typed);
+    granularize_all_sync_times();
+}
+
+// The file's six decimals of a second do not hold every whole tick exactly (50 ticks of
+// 32768 Hz, 1.52588 ms, become 0.001526 s, above the tick): read back, each time is on the
+// tick it was saved on, and the file saved again is the same.
+TEST_F(StateFileTest, TimesOnWholeTicksOpenOnTheSameTicks) {
+    for (const double f : {32768.0, 1000.0, 1e6, 32000.0, 40000.0}) {
+        SCOPED_TRACE(std::to_string(f) + " Hz");
+        configure_ticked_project(f);
+        std::vector<uint32_t> ticks;
+        for (const TickedTime& t : kTickedTimes)
+            ticks.push_back(time_to_periods(t.get(), f));
+        const std::string first = save();
+
+        restart_tool();
+        ASSERT_EQ(read_xml(dir_ / STATE_FILE_NAME), 0);
+        for (std::size_t i = 0; i < ticks.size(); ++i)
+            EXPECT_EQ(time_to_periods(kTickedTimes[i].get(), f), ticks[i]) << kTickedTimes[i].name;
+        EXPECT_EQ(save(), first);
+    }
+}
+
+// Above 1 MHz a tick is shorter than the file's microsecond and the file cannot tell which
+// tick within half a microsecond of its text a time was on: it opens on the one nearest the
+// text, within the microsecond of the saved one, which saves as the same text and stays where
+// it is through the panel's rounding.
+TEST_F(StateFileTest, TimesAtClocksAboveOneMegahertzOpenOnTheNearestTick) {
+    for (const double f : {1234567.0, 3.3e6, 9999991.0}) {
+        SCOPED_TRACE(std::to_string(f) + " Hz");
+        configure_ticked_project(f);
+        std::vector<double> saved;
+        for (const TickedTime& t : kTickedTimes)
+            saved.push_back(t.get());
+        const std::string first = save();
+
+        restart_tool();
+        ASSERT_EQ(read_xml(dir_ / STATE_FILE_NAME), 0);
+        EXPECT_EQ(save(), first);
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            const TickedTime& t = kTickedTimes[i];
+            const double read = t.get();
+            EXPECT_NEAR(read, saved[i], 1e-6) << t.name;
+            granularize_all_sync_times();
+            EXPECT_EQ(t.get(), read) << t.name;
+        }
+    }
+}
+
+TEST_F(StateFileTest, TimesLongerThanTheTimerCountsAreLimitedWithOneWarning) {
+    const std::string limited =
+        "A time is longer than the wake-up timer can count.\nIt has been limited to 4294.967 s.";
+    front_.expect_message("Warning", limited);
+    ASSERT_EQ(open_text(file_with("<SYNCTIMING><LPOSCFREQUENCY>1000000.000000</LPOSCFREQUENCY>"
+                                  "<RESYNCTIMEOUTPU>86400.000000</RESYNCTIMEOUTPU>"
+                                  "<RESYNCPAUSE>86400.000000</RESYNCPAUSE></SYNCTIMING>")),
+              0);
+    EXPECT_NO_THROW(front_.check_script_done());
+    EXPECT_EQ(get_resync_timeout_after_powerup(), UINT32_MAX / 1e6);
+    EXPECT_EQ(get_resync_pause(), UINT32_MAX / 1e6);
+
+    // At the limit: no warning.
+    const std::string saved = save();
+    EXPECT_EQ(key_in(saved, "SYNCTIMING", "RESYNCPAUSE"), "4294.967295");
+    ASSERT_EQ(open_text(saved), 0);
+    EXPECT_EQ(save(), saved);
 }
 
 // --- reader: values and defaults ----------------------------------------------------------

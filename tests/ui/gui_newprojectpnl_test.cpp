@@ -4,6 +4,7 @@
 #include "engine/state.h"
 #include "output/code_snippets.h"
 #include "output/fileio.h"
+#include "platform/sys/files.h"
 #include "platform/sys/program_dir.h"
 #include "platform/sys/registry.h"
 #include "support/installed_tree.h"
@@ -465,6 +466,66 @@ TEST_F(NewProject, OpenRestoresASavedProject) {
     EXPECT_EQ(panel_visible(NewprojPnlNum), 0);
     EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_CDMASTER), 0);
     EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_OPEN), 1);
+}
+
+// The generated files of the open project.
+std::vector<std::string> generated_files(const fs::path& prj) {
+    std::vector<std::string> texts;
+    for (const char* name : CODE_SNIPPETS_FILES)
+        texts.push_back(sys::read_text_file(prj / CODE_SNIPPETS_DIR / name).value_or("<none>"));
+    return texts;
+}
+
+// The template keeps the crystal prestart of 50 ticks of 32768 Hz as 0.001526 s, which is
+// 50.004 ticks: a new project generates 50, and keeps them through the first edit of a
+// synchronous time.
+TEST_F(NewProject, NewProjectGeneratesTheTemplatesPrestartOfFiftyTicks) {
+    const fs::path prj = create("Radio");
+    const std::string xoscstartup = "qmradio_sync_xoscstartup = 50;";
+    EXPECT_NE(generated_files(prj)[0].find(xoscstartup), std::string::npos);
+
+    DisplayPanel(SynctimingPnlNum);
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_PUDELAY, 2.0);
+    EXPECT_EQ(get_radio_xtal_prestart(), 50 / 32768.0);
+    calcregs();
+    ASSERT_EQ(saveout(1), 0);
+    EXPECT_NE(generated_files(prj)[0].find(xoscstartup), std::string::npos);
+}
+
+// Times typed on the synchronous timing panel, rounded to whole ticks of each clock, which
+// the state file's six decimals of a second do not all hold exactly: the project saved and
+// opened again generates the same firmware and saves the same state file.
+TEST_F(NewProject, ReopenedProjectGeneratesTheSameFirmwareAsBeforeTheSave) {
+    const fs::path prj = create("Radio");
+    const struct {
+        int control;
+        double typed; // panel unit
+    } times[] = {
+        {SYNCTIMING_IACQTO, 100.00002},   {SYNCTIMING_REACQPAUSE, 0.1},
+        {SYNCTIMING_PUDELAY, 2.00003},    {SYNCTIMING_RXMARGIN, 0.3},
+        {SYNCTIMING_RXMARGINRESYNC, 1.3}, {SYNCTIMING_RXTALPRESTART, 1.5},
+    };
+    for (const double f : {32768.0, 1000.0, 1e6}) {
+        SCOPED_TRACE(std::to_string(f) + " Hz");
+        DisplayPanel(SynctimingPnlNum);
+        fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, f);
+        fe_.double_click(SynctimingPnlNum, SYNCTIMING_RXMARGIN);
+        for (const auto& t : times)
+            fe_.commit_value(SynctimingPnlNum, t.control, t.typed);
+        calcregs();
+        ASSERT_EQ(saveout(1), 0);
+        const std::vector<std::string> generated = generated_files(prj);
+        const std::string state_file = sys::read_text_file(prj / STATE_FILE_NAME).value_or("");
+
+        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+        fe_.expect_dir_select("Select Project Directory", prj.string());
+        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
+        ASSERT_EQ(wlstate, 2);
+        calcregs();
+        ASSERT_EQ(saveout(1), 0);
+        EXPECT_EQ(generated_files(prj), generated);
+        EXPECT_EQ(sys::read_text_file(prj / STATE_FILE_NAME).value_or(""), state_file);
+    }
 }
 
 TEST_F(NewProject, OpenCancelledOrUnreadableLeavesNoProjectOpen) {

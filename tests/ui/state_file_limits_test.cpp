@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -217,6 +218,26 @@ std::string describe(const Settings& settings) {
     return d;
 }
 
+// The warning of Open when a synchronous time of the file needs more ticks than the timer
+// counts: a time of 1e308 s at the template's 32768 Hz, or any of the template's times at a
+// clock of 1e308 Hz. None otherwise.
+std::optional<std::string> limit_warning(const Settings& settings) {
+    const std::string times[] = {"POWERUPDELAY",      "RESYNCTIMEOUTPU", "RESYNCPAUSE",
+                                 "RADIOXTALPRESTART", "RXMARGIN",        "RXMARGINRESYNC"};
+    bool long_time = false;
+    bool fast_clock = false;
+    for (const Setting& s : settings) {
+        if (!s.section || std::string(s.section) != "SYNCTIMING" || s.text != "1e308") continue;
+        fast_clock = fast_clock || std::string(s.key) == "LPOSCFREQUENCY";
+        long_time =
+            long_time || std::find(std::begin(times), std::end(times), s.key) != std::end(times);
+    }
+    if (!fast_clock && !long_time) return std::nullopt;
+    return std::string("A time is longer than the wake-up timer can count.\n"
+                       "It has been limited to ") +
+           (fast_clock ? "0.000" : "131072.000") + " s.";
+}
+
 class StateFileLimits : public testsupport::ToolFixture {
   protected:
     void SetUp() override {
@@ -259,6 +280,7 @@ class StateFileLimits : public testsupport::ToolFixture {
         SCOPED_TRACE(describe(settings));
         project_dir_.put(STATE_FILE_NAME, state_file(settings));
         fe_.expect_dir_select("Select Project Directory", project_.string());
+        if (const auto warning = limit_warning(settings)) fe_.expect_message("Warning", *warning);
         fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
         EXPECT_EQ(projectdir, project_);
         calcregs();
