@@ -1,6 +1,9 @@
 #pragma once
 // Numeric and bit helpers shared by every computation.
+#include <cstddef>
 #include <cstdint>
+#include <locale.h>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +50,37 @@ inline void skip_space(std::string_view& s) {
     while (!s.empty() && is_space(s.front()))
         s.remove_prefix(1);
 }
+
+// "%s": leading white space skipped, then the characters up to the next white space. s is
+// advanced past the token; no value when no character is left.
+std::optional<std::string_view> scan_token(std::string_view& s);
+
+// How a hexadecimal number is written where it is read. "%x" is {true, true, Optional, 0},
+// "0x%02X" is {false, false, Required, 2}.
+struct HexForm {
+    enum class Prefix {
+        None,     // digits only
+        Optional, // 0x or 0X skipped when a digit follows it
+        Required, // the text starts with 0x exactly
+    };
+    bool leading_space = false; // white space before the number is skipped
+    bool sign = false;          // a + or - may come first
+    Prefix prefix = Prefix::None;
+    std::size_t max_digits = 0; // 0: any number of digits
+};
+
+struct HexNumber {
+    bool negative = false; // a minus sign came first
+    uint32_t value = 0;    // the magnitude; UINT32_MAX for any magnitude above it
+    uint8_t low8 = 0;      // the low 8 bits of the exact number, negated after a minus sign
+};
+
+// A hexadecimal number from the front of s in the given form, advancing s past it; no value
+// without a digit.
+std::optional<HexNumber> scan_hex(std::string_view& s, const HexForm& form);
+
+// The C locale, for numbers that must not follow the user's locale (no decimal comma).
+locale_t c_locale();
 
 // Append the bits of a byte as text to buffer (never clear it), least significant first,
 // followed by two blanks. print_byte: all 8 bits, "'" after the fourth. print_residual:

@@ -42,60 +42,22 @@ void set_name(qm7310_reg& r, std::string_view name) {
     std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name));
 }
 
-// A token as %s reads it: leading white space skipped, then up to the next white space.
-std::optional<std::string_view> read_token(std::string_view& s) {
-    skip_space(s);
-    std::size_t n = 0;
-    while (n < s.size() && !is_space(s[n]))
-        ++n;
-    if (n == 0) return std::nullopt;
-    std::string_view token = s.substr(0, n);
-    s.remove_prefix(n);
-    return token;
-}
-
-// A hexadecimal number as %x reads it (white space, optional sign, optional 0x), of any
-// length: the magnitude saturates above 32 bits and the low 8 bits are kept exactly, so
-// neither the index test nor the stored byte can be fooled by wrap-around.
-struct HexNumber {
-    bool negative = false;
-    uint64_t magnitude = 0;
-    uint8_t low8 = 0;
-};
-
-std::optional<HexNumber> read_hex(std::string_view& s) {
-    skip_space(s);
-    HexNumber h;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        h.negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.size() >= 3 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && hex_digit(s[2]) >= 0)
-        s.remove_prefix(2);
-    std::size_t n = 0;
-    for (; n < s.size() && hex_digit(s[n]) >= 0; ++n) {
-        const unsigned d = static_cast<unsigned>(hex_digit(s[n]));
-        if (h.magnitude <= UINT32_MAX) h.magnitude = h.magnitude * 16 + d;
-        h.low8 = static_cast<uint8_t>(h.low8 * 16 + d);
-    }
-    if (n == 0) return std::nullopt;
-    s.remove_prefix(n);
-    if (h.negative) h.low8 = static_cast<uint8_t>(-h.low8);
-    return h;
-}
+// "%x" of any length: the index test sees a saturated magnitude and the stored byte the exact
+// low 8 bits, so neither can be fooled by wrap-around.
+constexpr HexForm tab_hex{.leading_space = true, .sign = true, .prefix = HexForm::Prefix::Optional};
 
 // "%s %x %x": name, table index and reset value; anything after the third field is ignored.
 std::optional<TabLine> parse_line(std::string_view s) {
     s = s.substr(0, s.find('\0')); // the text of a line buffer ends at a NUL
-    const auto name = read_token(s);
+    const auto name = scan_token(s);
     if (!name) return std::nullopt;
-    const auto index = read_hex(s);
+    const auto index = scan_hex(s, tab_hex);
     if (!index) return std::nullopt;
-    const auto value = read_hex(s);
+    const auto value = scan_hex(s, tab_hex);
     if (!value) return std::nullopt;
-    if ((index->negative && index->magnitude != 0) || index->magnitude >= QM7310_NUM_REGS)
+    if ((index->negative && index->value != 0) || index->value >= QM7310_NUM_REGS)
         return std::nullopt;
-    return TabLine{*name, static_cast<unsigned>(index->magnitude), value->low8};
+    return TabLine{*name, index->value, value->low8};
 }
 
 bool read_piece(std::istream& in, std::string& piece) {

@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,29 +36,19 @@ namespace {
 // The read forms of the state file. Numbers out of range saturate at the limits of their
 // type, so neither a range test nor a low byte taken afterwards sees a wrapped value.
 
-// Hexadecimal digits from the start of s, at most max_digits of them (0: no limit).
-std::optional<uint32_t> hex_digits(std::string_view s, std::size_t max_digits) {
-    uint64_t v = 0;
-    std::size_t n = 0;
-    for (; n < s.size() && (max_digits == 0 || n < max_digits) && hex_digit(s[n]) >= 0; ++n)
-        v = std::min<uint64_t>(v * 16 + static_cast<unsigned>(hex_digit(s[n])), UINT32_MAX);
-    if (n == 0) return std::nullopt;
-    return static_cast<uint32_t>(v);
-}
-
 // "0x%X", and "0x%02X" / "0x%08X" with width 2 / 8: the text starts with 0x, then at least
 // one hexadecimal digit.
 std::optional<uint32_t> scan_0x(std::string_view s, std::size_t width = 0) {
-    if (s.size() < 2 || s[0] != '0' || s[1] != 'x') return std::nullopt;
-    return hex_digits(s.substr(2), width);
+    const auto h = scan_hex(s, {.prefix = HexForm::Prefix::Required, .max_digits = width});
+    if (!h) return std::nullopt;
+    return h->value;
 }
 
-// "%x": white space, an optional 0x or 0X, hexadecimal digits.
-std::optional<uint32_t> scan_hex(std::string_view s) {
-    skip_space(s);
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && hex_digit(s[2]) >= 0)
-        s.remove_prefix(2);
-    return hex_digits(s, 0);
+// "%x": white space, an optional 0x or 0X, hexadecimal digits; no sign.
+std::optional<uint32_t> scan_x(std::string_view s) {
+    const auto h = scan_hex(s, {.leading_space = true, .prefix = HexForm::Prefix::Optional});
+    if (!h) return std::nullopt;
+    return h->value;
 }
 
 // Optional sign and decimal digits after white space; the magnitude saturates at limit.
@@ -101,9 +90,8 @@ std::optional<unsigned> scan_unsigned(std::string_view s) {
 // advancing s past the number. Infinite and NaN values are not taken: no setting can use
 // them.
 std::optional<double> scan_double_at(const char*& s) {
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
     char* end = nullptr;
-    const double v = strtod_l(s, &end, c_locale);
+    const double v = strtod_l(s, &end, c_locale());
     if (end == s || !std::isfinite(v)) return std::nullopt;
     s = end;
     return v;
@@ -167,15 +155,14 @@ bool read_doubles(pugi::xml_node s, const char* tag, double* out, int count) {
 // digits and a separator; a trailing piece shorter than a pair is dropped. Only the bytes
 // that the record can hold are decoded.
 std::vector<uint8_t> payload_bytes(std::string_view text) {
-    skip_space(text);
-    std::size_t len = 0;
-    while (len < text.size() && !is_space(text[len]))
-        ++len;
-    const std::size_t n = std::min<std::size_t>((len + 1) / 3, STATE_PAYLOAD_MAX);
+    const std::string_view token = scan_token(text).value_or(std::string_view{});
+    const std::size_t n = std::min<std::size_t>((token.size() + 1) / 3, STATE_PAYLOAD_MAX);
     std::vector<uint8_t> bytes(n);
     for (std::size_t i = 0; i < n; ++i) {
         // A pair that starts with no hexadecimal digit counts as 0.
-        bytes[i] = static_cast<uint8_t>(hex_digits(text.substr(3 * i, 2), 2).value_or(0));
+        std::string_view pair = token.substr(3 * i, 2);
+        const auto h = scan_hex(pair, {.max_digits = 2});
+        bytes[i] = h ? static_cast<uint8_t>(h->value) : 0;
     }
     return bytes;
 }
@@ -201,7 +188,7 @@ void check_version(pugi::xml_node root) {
 }
 
 void read_register(pugi::xml_node e) {
-    const auto attr = [&](const char* name) { return scan_hex(e.attribute(name).value()); };
+    const auto attr = [&](const char* name) { return scan_x(e.attribute(name).value()); };
     const auto addr = attr("addr");
     if (!addr || *addr >= static_cast<uint32_t>(QM7310_NUM_REGS)) return;
     qm7310_reg& r = qm7310_regs[*addr];
