@@ -12,18 +12,19 @@
 #include "engine/settings_phy.h"
 #include "engine/settings_pincfg.h"
 #include "engine/state.h"
+#include "platform/sys/files.h"
 #include "platform/sys/program_dir.h"
 #include "platform/ui/value_conv.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -60,50 +61,83 @@ std::optional<TabLine> parse_line(std::string_view s) {
     return TabLine{*name, index->value, value->low8};
 }
 
-bool read_piece(std::istream& in, std::string& piece) {
-    piece.clear();
-    char c;
-    while (piece.size() < piece_chars && in.get(c)) {
-        piece.push_back(c);
-        if (c == '\n') break;
-    }
-    return !piece.empty();
+std::string_view next_piece(std::string_view& text) {
+    std::size_t n = std::min(text.size(), piece_chars);
+    const std::size_t line_end = text.substr(0, n).find('\n');
+    if (line_end != std::string_view::npos) n = line_end + 1;
+    const std::string_view piece = text.substr(0, n);
+    text.remove_prefix(n);
+    return piece;
 }
 
-void reset_entries(bool keep) {
-    for (int i = 0; i < QM7310_NUM_REGS; ++i) {
-        qm7310_reg& r = qm7310_regs[i];
-        std::memset(r.name, 0, sizeof r.name);
-        std::snprintf(r.name, sizeof r.name, "QM7310_0x%03X", static_cast<unsigned>(i));
-        r.resetvalue = r.value = r.mask = 0;
-        if (!keep) r.xpertvalue = r.usexpertvalue = 0;
+void set_default_name(qm7310_reg& r, unsigned index) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    char text[sizeof "QM7310_0x3013"] = "QM7310_0x";
+    std::size_t n = sizeof "QM7310_0x" - 1;
+    if (index > 0xFFF) text[n++] = digits[index >> 12 & 0xF];
+    text[n++] = digits[index >> 8 & 0xF];
+    text[n++] = digits[index >> 4 & 0xF];
+    text[n++] = digits[index & 0xF];
+    set_name(r, {text, n});
+}
+
+// The clean table of the description-file text it was made from (no value: no file).
+// Making it names 12,308 entries, far more work than reading the file, so it is made again
+// only when the text differs; every reload still reads the file.
+struct CleanTable {
+    bool made = false;
+    std::optional<std::string> text;
+    qm7310_reg regs[QM7310_NUM_REGS];
+};
+
+const qm7310_reg* clean_table(std::optional<std::string>&& text) {
+    static CleanTable clean;
+    if (!clean.made || clean.text != text) {
+        load_description(text ? *text : std::string_view{}, clean.regs);
+        clean.text = std::move(text);
+        clean.made = true;
     }
+    return clean.regs;
 }
 
 } // namespace
 
-void InitRegisters(int keep) {
-    const bool keep_expert = keep == 1;
-    const std::filesystem::path path = sys::program_dir() / "qm7310_regs.tab";
-    reset_entries(keep_expert);
+void load_description(std::string_view text, qm7310_reg (&table)[QM7310_NUM_REGS]) {
+    for (unsigned i = 0; i < QM7310_NUM_REGS; ++i) {
+        qm7310_reg& r = table[i];
+        set_default_name(r, i);
+        r.resetvalue = r.value = r.xpertvalue = r.mask = r.usexpertvalue = 0;
+    }
+    while (!text.empty()) {
+        const auto line = parse_line(next_piece(text));
+        if (!line) continue;
+        qm7310_reg& r = table[line->index];
+        r.resetvalue = r.value = r.xpertvalue = line->value;
+        set_name(r, line->name);
+    }
+}
 
-    // A folder of that name opens on Linux but reads nothing; it counts as missing.
-    std::error_code ec;
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(path, ec)) file.open(path);
-    if (!file.is_open()) {
+void InitRegisters(int keep) {
+    const std::filesystem::path path = sys::program_dir() / "qm7310_regs.tab";
+    // A folder or a FIFO of that name counts as missing, and so does a file that cannot be read.
+    std::optional<std::string> text;
+    if (sys::file_exists(path)) text = sys::read_text_file(path);
+    const bool missing = !text;
+    const qm7310_reg* clean = clean_table(std::move(text));
+    if (keep == 1) {
+        // Name, reset value and computed value lie before the expert value, the mask after it.
+        static_assert(offsetof(qm7310_reg, xpertvalue) == offsetof(qm7310_reg, value) + 1 &&
+                      offsetof(qm7310_reg, mask) == offsetof(qm7310_reg, xpertvalue) + 1);
+        for (int i = 0; i < QM7310_NUM_REGS; ++i) {
+            std::memcpy(&qm7310_regs[i], &clean[i], offsetof(qm7310_reg, xpertvalue));
+            qm7310_regs[i].mask = clean[i].mask;
+        }
+    } else {
+        std::memcpy(qm7310_regs, clean, sizeof qm7310_regs);
+    }
+    if (missing) {
         std::printf("Warning: File %s not found\n", path.c_str());
         std::fflush(stdout);
-        return;
-    }
-    std::string piece;
-    while (read_piece(file, piece)) {
-        const auto line = parse_line(piece);
-        if (!line) continue;
-        qm7310_reg& r = qm7310_regs[line->index];
-        r.resetvalue = r.value = line->value;
-        if (!keep_expert) r.xpertvalue = line->value;
-        set_name(r, line->name);
     }
 }
 

@@ -92,12 +92,18 @@ std::optional<std::time_t> file_mtime(const fs::path& p) {
 std::optional<std::string> read_text_file(const fs::path& p) {
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    std::string text;
-    std::string chunk(64 * 1024, '\0');
+    // Sized from the file in one piece; a file that grows meanwhile, or one whose size the
+    // system does not know, is read on to its end.
+    struct stat st {};
+    const std::size_t size_hint =
+        ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    std::string text(size_hint + 1, '\0');
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (used == text.size()) text.resize(2 * text.size());
+        const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
         if (n > 0) {
-            text.append(chunk, 0, static_cast<std::size_t>(n));
+            used += static_cast<std::size_t>(n);
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
@@ -106,6 +112,7 @@ std::optional<std::string> read_text_file(const fs::path& p) {
         }
     }
     ::close(fd);
+    text.resize(used);
     return text;
 }
 
