@@ -3,7 +3,6 @@
 #include "platform/sys/process.h"
 #include "platform/ui/popups.h"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -77,36 +76,6 @@ std::optional<std::string_view> scan_token(std::string_view& s) {
     const std::string_view token = s.substr(0, n);
     s.remove_prefix(n);
     return token;
-}
-
-std::optional<HexNumber> scan_hex(std::string_view& s, const HexForm& form) {
-    std::string_view t = s;
-    if (form.leading_space) skip_space(t);
-    HexNumber h;
-    if (form.sign && !t.empty() && (t.front() == '+' || t.front() == '-')) {
-        h.negative = t.front() == '-';
-        t.remove_prefix(1);
-    }
-    if (form.prefix == HexForm::Prefix::Required) {
-        if (t.size() < 2 || t[0] != '0' || t[1] != 'x') return std::nullopt;
-        t.remove_prefix(2);
-    } else if (form.prefix == HexForm::Prefix::Optional && t.size() >= 3 && t[0] == '0' &&
-               (t[1] == 'x' || t[1] == 'X') && hex_digit(t[2]) >= 0) {
-        t.remove_prefix(2);
-    }
-    const std::size_t limit = form.max_digits == 0 ? t.size() : std::min(t.size(), form.max_digits);
-    uint64_t magnitude = 0;
-    std::size_t n = 0;
-    for (int d; n < limit && (d = hex_digit(t[n])) >= 0; ++n) {
-        magnitude =
-            std::min<uint64_t>(magnitude * 16 + static_cast<unsigned>(d), UINT32_MAX + 1ull);
-        h.low8 = static_cast<uint8_t>(h.low8 * 16 + d);
-    }
-    if (n == 0) return std::nullopt;
-    h.value = static_cast<uint32_t>(std::min<uint64_t>(magnitude, UINT32_MAX));
-    if (h.negative) h.low8 = static_cast<uint8_t>(-h.low8);
-    s = t.substr(n);
-    return h;
 }
 
 locale_t c_locale() {

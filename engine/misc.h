@@ -1,5 +1,7 @@
 #pragma once
 // Numeric and bit helpers shared by every computation.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <locale.h>
@@ -41,10 +43,16 @@ inline bool is_space(char c) {
 }
 // The value of a hexadecimal digit, -1 for any other character.
 inline int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    static constexpr auto values = [] {
+        std::array<int8_t, 256> v{};
+        for (int i = 0; i < 256; ++i)
+            v[i] = static_cast<int8_t>(i >= '0' && i <= '9'   ? i - '0'
+                                       : i >= 'a' && i <= 'f' ? i - 'a' + 10
+                                       : i >= 'A' && i <= 'F' ? i - 'A' + 10
+                                                              : -1);
+        return v;
+    }();
+    return values[static_cast<unsigned char>(c)];
 }
 inline void skip_space(std::string_view& s) {
     while (!s.empty() && is_space(s.front()))
@@ -76,8 +84,38 @@ struct HexNumber {
 };
 
 // A hexadecimal number from the front of s in the given form, advancing s past it; no value
-// without a digit.
-std::optional<HexNumber> scan_hex(std::string_view& s, const HexForm& form);
+// without a digit. Always inline: a state file holds tens of thousands, each read in a
+// constant form, and a call would return the number through memory.
+[[gnu::always_inline]] inline std::optional<HexNumber> scan_hex(std::string_view& s,
+                                                                const HexForm& form) {
+    std::string_view t = s;
+    if (form.leading_space) skip_space(t);
+    bool negative = false;
+    if (form.sign && !t.empty() && (t.front() == '+' || t.front() == '-')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    if (form.prefix == HexForm::Prefix::Required) {
+        if (t.size() < 2 || t[0] != '0' || t[1] != 'x') return std::nullopt;
+        t.remove_prefix(2);
+    } else if (form.prefix == HexForm::Prefix::Optional && t.size() >= 3 && t[0] == '0' &&
+               (t[1] == 'x' || t[1] == 'X') && hex_digit(t[2]) >= 0) {
+        t.remove_prefix(2);
+    }
+    const std::size_t limit = form.max_digits == 0 ? t.size() : std::min(t.size(), form.max_digits);
+    uint64_t magnitude = 0;
+    unsigned low8 = 0;
+    std::size_t n = 0;
+    for (int d; n < limit && (d = hex_digit(t[n])) >= 0; ++n) {
+        magnitude =
+            std::min<uint64_t>(magnitude * 16 + static_cast<unsigned>(d), UINT32_MAX + 1ull);
+        low8 = low8 * 16 + static_cast<unsigned>(d);
+    }
+    if (n == 0) return std::nullopt;
+    s = t.substr(n);
+    return HexNumber{negative, static_cast<uint32_t>(std::min<uint64_t>(magnitude, UINT32_MAX)),
+                     static_cast<uint8_t>(negative ? 0u - low8 : low8)};
+}
 
 // The C locale, for numbers that must not follow the user's locale (no decimal comma).
 locale_t c_locale();

@@ -941,6 +941,71 @@ TEST_F(StateFileTest, RegisterTableHoldsExactlyWhatTheFileGives) {
     EXPECT_EQ(xpert_table_builds, before + 1);
 }
 
+// A register section in the writer's layout but for one element: every element reads as the
+// XML library's document holds it, whatever its text looks like.
+TEST_F(StateFileTest, RegisterElementsOutOfTheWritersLayoutReadAsTheDocumentHoldsThem) {
+    const auto line = [](const std::string& attributes) {
+        return "\t\t<REGISTER " + attributes + " />\n";
+    };
+    const std::string before = line("name=\"A\" addr=\"0x010\" value=\"0x01\" "
+                                    "xpertvalue=\"0x02\" mask=\"0x03\" usexpertvalue=\"0x01\"");
+    const std::string after = line("name=\"C\" addr=\"0x020\" value=\"0x04\" "
+                                   "xpertvalue=\"0x05\" mask=\"0x06\" usexpertvalue=\"0x00\"");
+    const std::string rest = "xpertvalue=\"0x00\" mask=\"0xFF\" usexpertvalue=\"0x00\"";
+    struct Case {
+        const char* label;
+        std::string element;
+        int index;       // the entry it sets
+        uint8_t value;   // its value then; mask 0xFF
+        int spared = -1; // an entry it must leave alone
+    };
+    const Case cases[] = {
+        {"in_layout", line("name=\"B\" addr=\"0x011\" value=\"0x44\" " + rest), 0x011, 0x44},
+        // The text alone would name entry 0x001.
+        {"reference_in_addr", line("name=\"B\" addr=\"0x01&#x31;\" value=\"0x44\" " + rest), 0x011,
+         0x44, 0x001},
+        {"reference_in_value", line("name=\"B\" addr=\"0x011\" value=\"0x&#x35;5\" " + rest), 0x011,
+         0x55},
+        {"reference_in_name", line("name=\"A&amp;B\" addr=\"0x011\" value=\"0x44\" " + rest), 0x011,
+         0x44},
+        {"tab_in_value", line("name=\"B\" addr=\"0x011\" value=\"\t0x44\" " + rest), 0x011, 0x44},
+        {"line_break_in_value", line("name=\"B\" addr=\"0x011\" value=\"0x4\n4\" " + rest), 0x011,
+         0x04},
+        {"single_quotes", line("name='B' addr='0x011' value='0x44' " + rest), 0x011, 0x44},
+        {"other_order", line("addr=\"0x011\" name=\"B\" value=\"0x44\" " + rest), 0x011, 0x44},
+        {"first_of_two_counts",
+         line("name=\"B\" addr=\"0x011\" addr=\"0x001\" value=\"0x44\" " + rest), 0x011, 0x44,
+         0x001},
+        {"more_attributes", line("name=\"B\" addr=\"0x011\" value=\"0x44\" " + rest + " x=\"1\""),
+         0x011, 0x44},
+        {"no_name", line("addr=\"0x011\" value=\"0x44\" " + rest), 0x011, 0x44},
+        {"comment_before", "<!-- -->" + line("name=\"B\" addr=\"0x011\" value=\"0x44\" " + rest),
+         0x011, 0x44},
+        {"text_before", "x" + line("name=\"B\" addr=\"0x011\" value=\"0x44\" " + rest), 0x011,
+         0x44},
+        {"nested",
+         "<group>" + line("name=\"B\" addr=\"0x011\" value=\"0x44\" " + rest) + "</group>", 0x011,
+         0x44},
+        {"carriage_returns", line("name=\"B\" addr=\"0x011\" value=\"0x44\" " + rest) + "\r\n",
+         0x011, 0x44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(open_text(file_with("\n\t<REGISTERS>\n" + before + c.element + after +
+                                      "\t</REGISTERS>\n")),
+                  0);
+        EXPECT_EQ(qm7310_regs[c.index].value, c.value);
+        EXPECT_EQ(qm7310_regs[c.index].mask, 0xFF);
+        EXPECT_EQ(qm7310_regs[0x010].value, 0x01);
+        EXPECT_EQ(qm7310_regs[0x010].usexpertvalue, 1);
+        EXPECT_EQ(qm7310_regs[0x020].mask, 0x06);
+        if (c.spared >= 0) {
+            EXPECT_EQ(qm7310_regs[c.spared].mask, 0);
+            EXPECT_EQ(qm7310_regs[c.spared].value, qm7310_regs[c.spared].resetvalue);
+        }
+    }
+}
+
 // --- reader: version and bad input --------------------------------------------------------
 
 TEST_F(StateFileTest, OtherVersionWarnsOnceAndLoadsCompletely) {
