@@ -92,12 +92,11 @@ std::optional<std::time_t> file_mtime(const fs::path& p) {
 std::optional<std::string> read_text_file(const fs::path& p) {
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    // Sized from the file in one piece; a file that grows meanwhile, or one whose size the
-    // system does not know, is read on to its end.
+    // In one piece when the system knows the size (one byte more sees the end at once); a
+    // file that grows meanwhile, or one of unknown size, is read on to its end.
     struct stat st {};
-    const std::size_t size_hint =
-        ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-    std::string text(size_hint + 1, '\0');
+    const bool sized = ::fstat(fd, &st) == 0 && st.st_size > 0;
+    std::string text(sized ? static_cast<std::size_t>(st.st_size) + 1 : 64 * 1024, '\0');
     std::size_t used = 0;
     for (;;) {
         if (used == text.size()) text.resize(2 * text.size());

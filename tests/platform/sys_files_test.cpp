@@ -141,6 +141,20 @@ TEST_F(FilesTest, ReadTextFileKeepsEveryByte) {
     EXPECT_EQ(sys::read_text_file(dir_ / "folder"), std::nullopt);
 }
 
+TEST_F(FilesTest, ReadTextFileTakesEveryByteWhateverTheSize) {
+    std::string large(300 * 1024, 'x');
+    for (std::size_t i = 0; i < large.size(); i += 997)
+        large[i] = static_cast<char>(i % 251);
+    for (const std::string& text : {std::string(), std::string("x"), large}) {
+        dir_.put("file", text);
+        EXPECT_EQ(sys::read_text_file(dir_ / "file"), text) << text.size();
+    }
+    // The system gives no size for this one.
+    const auto status = sys::read_text_file("/proc/self/status");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(status->find("Name:"), std::string::npos);
+}
+
 TEST_F(FilesTest, WriteTextFileReplacesTheFile) {
     dir_.put("qmwavelorestate.xml", "an older and much longer content\n");
     EXPECT_TRUE(sys::write_text_file(dir_ / "qmwavelorestate.xml", "<a>\n</a>\n"));
