@@ -70,6 +70,7 @@ std::string_view next_piece(std::string_view& text) {
     return piece;
 }
 
+// "QM7310_0x%03X"
 void set_default_name(qm7310_reg& r, unsigned index) {
     static constexpr char digits[] = "0123456789ABCDEF";
     char text[sizeof "QM7310_0x3013"] = "QM7310_0x";
