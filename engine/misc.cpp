@@ -117,11 +117,11 @@ void print_residual(std::string& buffer, uint8_t b, int mirror) {
     buffer += "  ";
 }
 
-int myrun(const sys::Command& cmd, const std::string& what) {
+sys::RunResult myrun(const sys::Command& cmd, const std::string& what) {
     const sys::WaitHooks hooks{.before = [&what](const sys::Command&) { ui::begin_wait(what); },
                                .during = [] { ui::wait_tick(); },
                                .after = [] { ui::end_wait(); }};
-    // The result's exit code is nonzero for every failure: -1 when the child did not start or
-    // was lost, 128 + signal when signalled.
-    return sys::run_and_wait(cmd, hooks).exit_code;
+    // The exit code is nonzero for every failure: -1 when the child did not start or was
+    // lost, 128 + signal when signalled.
+    return sys::run_and_wait(cmd, hooks);
 }

@@ -11,6 +11,7 @@
 
 namespace sys {
 struct Command;
+struct RunResult;
 }
 
 int min_int(int a, int b);
@@ -128,6 +129,7 @@ void print_byte(std::string& buffer, uint8_t b);
 void print_residual(std::string& buffer, uint8_t b, int mirror);
 
 // Runs the command (program and arguments, never a shell) and blocks until it ends; what is
-// shown in the busy notice meanwhile. Returns the exit code: 0 only when it ran and exited
-// with 0; nonzero also when it could not be started or waited for, or was ended by a signal.
-int myrun(const sys::Command& cmd, const std::string& what);
+// shown in the busy notice meanwhile. The result's exit code is 0 only when it ran and exited
+// with 0; nonzero also when it could not be started or waited for, or was ended by a signal,
+// and then the result's error says why.
+sys::RunResult myrun(const sys::Command& cmd, const std::string& what);

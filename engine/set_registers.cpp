@@ -32,6 +32,9 @@ namespace {
 // at most 99 characters, ending after a line end when one comes first.
 constexpr std::size_t piece_chars = 99;
 
+// A line for each table entry is well under a megabyte; the bound keeps out only absurd files.
+constexpr std::size_t description_max_bytes = std::size_t{64} << 20;
+
 struct TabLine {
     std::string_view name;
     unsigned index;
@@ -47,11 +50,22 @@ void set_name(qm7310_reg& r, std::string_view name) {
 // low 8 bits, so neither can be fooled by wrap-around.
 constexpr HexForm tab_hex{.leading_space = true, .sign = true, .prefix = HexForm::Prefix::Optional};
 
+// The names become identifiers of the generated firmware and attributes of the state file.
+bool is_c_identifier(std::string_view s) {
+    const auto letter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return !s.empty() && letter(s.front()) &&
+           std::all_of(s.begin(), s.end(), [&](char c) { return letter(c) || digit(c); });
+}
+
 // "%s %x %x": name, table index and reset value; anything after the third field is ignored.
+// A name that is no C identifier makes the line a bad one.
 std::optional<TabLine> parse_line(std::string_view s) {
     s = s.substr(0, s.find('\0')); // the text of a line buffer ends at a NUL
     const auto name = scan_token(s);
-    if (!name) return std::nullopt;
+    if (!name || !is_c_identifier(*name)) return std::nullopt;
     const auto index = scan_hex(s, tab_hex);
     if (!index) return std::nullopt;
     const auto value = scan_hex(s, tab_hex);
@@ -119,10 +133,10 @@ void load_description(std::string_view text, qm7310_reg (&table)[QM7310_NUM_REGS
 }
 
 void InitRegisters(int keep) {
-    const std::filesystem::path path = sys::program_dir() / "qm7310_regs.tab";
-    // A folder or a FIFO of that name counts as missing, and so does a file that cannot be read.
-    std::optional<std::string> text;
-    if (sys::file_exists(path)) text = sys::read_text_file(path);
+    const std::filesystem::path path = sys::program_files().data / "qm7310_regs.tab";
+    // Anything but a regular file of that name counts as missing, and so does a file that
+    // cannot be read or is larger than any description file.
+    std::optional<std::string> text = sys::read_regular_file(path, description_max_bytes);
     const bool missing = !text;
     const qm7310_reg* clean = clean_table(std::move(text));
     if (keep == 1) {
@@ -169,8 +183,8 @@ void write_reference_tx_rx(const phyl& p) {
 
 uint8_t pll_mode(const pinconfig& n, const phyl& p, uint8_t refdiv) {
     unsigned v = static_cast<unsigned>(p.rfdiv) << 2 | (refdiv & 3u);
-    if (n.vcomode < 2) v |= 0x20;
-    if (n.vcomode > 0) v |= 0x10;
+    if (n.vcomode < VCOMODE_EXTVCO) v |= 0x20;
+    if (n.vcomode > VCOMODE_VCO1) v |= 0x10;
     return low8(v);
 }
 
@@ -227,8 +241,9 @@ void write_framing(const framing& f, int modulation) {
     Write_QM12_Reg(0x212, mirror_byte(low8(w >> 16)));
     Write_QM12_Reg(0x211, mirror_byte(low8(w >> 8)));
     Write_QM12_Reg(0x210, mirror_byte(low8(w)));
-    const unsigned sync_bits = static_cast<unsigned>(f.syncword_len - 1);
-    if (f.framingmode != 2) { // HDLC has no sync word
+    // Unsigned: any length a state file holds wraps instead of overflowing.
+    const unsigned sync_bits = static_cast<unsigned>(f.syncword_len) - 1u;
+    if (f.framingmode != FRAMINGMODE_HDLC) { // HDLC has no sync word
         Write_QM12_Reg(0x214, low8((f.sync_unenc ? 0x80u : 0u) | sync_bits));
         Write_QM12_Reg(0x216, low8(sync_bits));
     }
@@ -239,8 +254,8 @@ void write_framing(const framing& f, int modulation) {
     Write_QM12_Reg(0x21C, low8((f.preamble_unenc ? 0x80u : 0u) | (preamble_bits - 1)));
     Write_QM12_Reg(0x21E, low8(preamble_bits - 1));
     unsigned k = 42;
-    if (mode == 2) k = 23;
-    if (mode == 3) k = static_cast<unsigned>(f.syncword_len + 10);
+    if (mode == FRAMINGMODE_HDLC) k = 23;
+    if (mode == FRAMINGMODE_RAW) k = static_cast<unsigned>(f.syncword_len) + 10u;
     Write_QM12_Reg(0x22A, to_log_35(k));
 
     Write_QM12_Reg(0x200, low8((f.addrpos & 0x0Fu) | static_cast<unsigned>(f.crc_skip_first) << 6 |
@@ -290,7 +305,7 @@ void write_fixed(const phyl& p, const pinconfig& n) {
     Write_QM12_Reg(0x2F00, offset_fix);
     Write_QM12_Reg(0x1F00, offset_fix);
     Write_QM12_Reg(0x1F18, 0x06);
-    Write_QM12_Reg(0x2F18, n.vcomode == 0 && p.rfdiv == 1 ? 0x02 : 0x06);
+    Write_QM12_Reg(0x2F18, n.vcomode == VCOMODE_VCO1 && p.rfdiv == 1 ? 0x02 : 0x06);
     write_reg_word(0x106, 0, 3);
     Write_QM12_Reg(0x117, 0xF4);
 }
@@ -321,7 +336,7 @@ void write_deviation_gains() {
 void write_fec_and_baseband() {
     if (get_phy_fec() != 0) {
         const int modulation = get_modulation();
-        Write_QM12_Reg(0x018, modulation == 4 || modulation == MOD_PSK_SHAPED ? 0x33 : 0x13);
+        Write_QM12_Reg(0x018, modulation == MOD_PSK || modulation == MOD_PSK_SHAPED ? 0x33 : 0x13);
     }
     Write_QM12_Reg(0x188, compute_bbtune());
 }

@@ -433,12 +433,12 @@ void set_phyl(phyl p) {
 
 void update_useinnerafcloop() {
     switch (get_modulation()) {
-    case 1:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
+    case MOD_ASK_INNERLOOP:
+    case MOD_ASK_SHAPED_INNERLOOP:
+    case MOD_PSK:
+    case MOD_PSK_SHAPED:
+    case MOD_FSK_INNERLOOP:
+    case MOD_MSK:
         state_set_useinnerafcloop(1);
         break;
     default:

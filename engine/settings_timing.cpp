@@ -158,15 +158,26 @@ int get_wt_prescaler_lpxosc() {
     return 1;
 }
 
-void granularize_all_sync_times() {
-    const double f = get_lpxoscfrequency() / std::pow(2.0, get_wt_prescaler_lpxosc() - 1);
-    set_resync_timeout_after_powerup(granularize_time(get_resync_timeout_after_powerup(), f));
-    set_resync_pause(granularize_time(get_resync_pause(), f));
-    set_powerupdelay(granularize_time(get_powerupdelay(), f));
+double get_sync_timer_frequency() {
+    return get_lpxoscfrequency() / std::pow(2.0, get_wt_prescaler_lpxosc() - 1);
+}
+
+bool granularize_all_sync_times() {
+    const double f = get_sync_timer_frequency();
+    bool limited = false;
+    const auto granularize = [&](double (*get)(), void (*set)(double)) {
+        const double t = get();
+        limited = exceeds_timer(t, f) || limited;
+        set(granularize_time(t, f));
+    };
+    granularize(get_resync_timeout_after_powerup, set_resync_timeout_after_powerup);
+    granularize(get_resync_pause, set_resync_pause);
+    granularize(get_powerupdelay, set_powerupdelay);
     // Through the getters and setters, so the rounding is in seconds, not in the panel's ms.
-    set_rx_margin(granularize_time(get_rx_margin(), f));
-    set_rx_margin_after_resync(granularize_time(get_rx_margin_after_resync(), f));
-    set_radio_xtal_prestart(granularize_time(get_radio_xtal_prestart(), f));
+    granularize(get_rx_margin, set_rx_margin);
+    granularize(get_rx_margin_after_resync, set_rx_margin_after_resync);
+    granularize(get_radio_xtal_prestart, set_radio_xtal_prestart);
+    return limited;
 }
 
 double get_rx_startup_time() {

@@ -46,9 +46,12 @@ void set_radio_xtal_prestart(double s);
 
 // Wake-up timer prescaler code with the LPXOSC: ticks at LPXOSC / 2^(code - 1).
 int get_wt_prescaler_lpxosc();
+// Tick frequency of the LPXOSC wake-up timer, Hz.
+double get_sync_timer_frequency();
 // Rounds the power-up time-out, resync pause, LPXOSC settling time, both RX margins and the
-// crystal prestart time up to whole wake-up timer ticks.
-void granularize_all_sync_times();
+// crystal prestart time up to whole wake-up timer ticks. True when one of them was longer
+// than the timer counts and has been shortened to its limit.
+bool granularize_all_sync_times();
 
 // Receiver start-up time: boost + settling + offset acquisition + coarse AGC, s.
 double get_rx_startup_time();

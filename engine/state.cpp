@@ -15,7 +15,7 @@
 
 constinit StateRecord state = [] {
     StateRecord s{};
-    s.framing_part.framingmode = 3;
+    s.framing_part.framingmode = FRAMINGMODE_RAW;
     return s;
 }();
 

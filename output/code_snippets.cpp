@@ -154,7 +154,8 @@ CodeSnippetsResult code_snippets() {
         std::string file;
         writers[i](file, s);
         const std::filesystem::path path = dir / CODE_SNIPPETS_FILES[i];
-        if (!sys::write_text_file(path, file)) result.failed.push_back(path);
+        if (const sys::Status written = sys::write_text_file(path, file); !written)
+            result.failed.push_back(written.error);
     }
     return result;
 }

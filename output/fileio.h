@@ -2,6 +2,7 @@
 // Generated firmware configuration files and the project's state file.
 #include "platform/sys/status.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +13,9 @@ void print_registers(std::string& out, int set);
 
 // The state file of a project, in the project folder.
 inline constexpr char STATE_FILE_NAME[] = "qmwavelorestate.xml";
+// Bytes. A project with every register stored takes about 1.2 MB; anything larger than this
+// is no state file and is not read.
+inline constexpr std::size_t STATE_FILE_MAX_BYTES = std::size_t{64} << 20;
 
 // Writes the state file of projectdir from the settings as they stand, replacing the old
 // file only once the new one is complete. A failure comes back with its reason.
@@ -19,6 +23,6 @@ sys::Status write_xml();
 
 // Restores a project from a state file: reloads the register table, applies the file's
 // values (defaults for some missing keys), then runs the rules and panel refreshes.
-// 0 when the file was applied; 1 when it cannot be loaded ("Error" popup, only the register
-// table reloaded).
+// 0 when the file was applied; 1 when it cannot be loaded, is not a regular file or is larger
+// than STATE_FILE_MAX_BYTES ("Error" popup, only the register table reloaded).
 int read_xml(const std::filesystem::path& path);

@@ -336,7 +336,7 @@ void read_rxstartup(pugi::xml_node s) {
 }
 
 void read_kitconfig(pugi::xml_node s) {
-    set_hwcfg_kittype(0);
+    set_hwcfg_kittype(KITTYPE_PLAIN);
     set_hwcfg_use_lcd(1);
     set_hwcfg_use_dbglink(1);
     set_hwcfg_use_com0(0);
@@ -430,7 +430,7 @@ void read_framing(pugi::xml_node s) {
         state_set_wakeup_preamble_len_ms(*v);
     } else {
         set_framing_default_wakeup_preamble_len_ms();
-        if (state_get_rxmode() == 1) adjust_prealen();
+        if (state_get_rxmode() == RXMODE_WOR) adjust_prealen();
     }
     if (const auto v = read_d(s, "sync_unenc")) state_set_sync_unenc(*v);
     if (const auto v = read_0x_byte(s, "framing_mode", 2)) state_set_framingmode(*v);
@@ -497,8 +497,8 @@ void read_vcocal(pugi::xml_node s) {
 
 int read_xml(const std::filesystem::path& path) {
     InitRegisters(0);
-    // Read first: a folder or a device is refused here instead of being sized by the parser.
-    std::optional<std::string> text = sys::read_text_file(path);
+    // Read first: a folder, FIFO, device or oversized file is refused here, before the parser.
+    std::optional<std::string> text = sys::read_regular_file(path, STATE_FILE_MAX_BYTES);
     pugi::xml_document doc;
     // Parsed from a copy, so that the register section can be read from the text itself.
     const pugi::xml_parse_result parsed =

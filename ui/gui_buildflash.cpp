@@ -56,13 +56,25 @@ int editslave_CB(int, int, int event, void*, int, int) {
 } // namespace
 
 void build_and_flash(const std::string& name, const fs::path& reference) {
-    for (const char* ending : flash_order)
-        sys::delete_file(output_file(name, ending));
+    for (const char* ending : flash_order) {
+        const fs::path out = output_file(name, ending);
+        // An output left from an earlier build would pass for this one's. Anything else of
+        // that name is never taken for an output.
+        if (const sys::Status deleted = sys::delete_file(out); !deleted && sys::file_exists(out)) {
+            MessagePopup("Warning", deleted.error);
+            return;
+        }
+    }
 
     // The build tool's status says nothing reliable; a fresh output file is what counts.
     const fs::path log = projectdir / name / "build.log";
-    myrun({vovezurarova_path / "vovezurarova", {"--build", project_file(name).string()}, log},
-          "Compiling " + name);
+    const sys::RunResult built =
+        myrun({vovezurarova_path / "vovezurarova", {"--build", project_file(name).string()}, log},
+              "Compiling " + name);
+    if (!built.started) {
+        MessagePopup("Warning", built.error);
+        return;
+    }
 
     const std::optional<fs::path> image = fresh_output(name, reference);
     if (!image) {
@@ -71,10 +83,13 @@ void build_and_flash(const std::string& name, const fs::path& reference) {
                                     "is causing this problem.");
         return;
     }
-    if (myrun(
-            {qmprog_path / "qmprog", {"--flashprog=" + image->string()}, log, sys::LogMode::append},
-            "Downloading " + name) != 0)
-        MessagePopup("Warning", "Download failed");
+    const sys::RunResult flashed = myrun(
+        {qmprog_path / "qmprog", {"--flashprog=" + image->string()}, log, sys::LogMode::append},
+        "Downloading " + name);
+    // A tool that ran and failed has told why in the log.
+    if (!flashed.ok())
+        MessagePopup("Warning", flashed.error.empty() ? "Download failed"
+                                                      : "Download failed\n" + flashed.error);
 }
 
 void compile_and_download(const std::string& name) {
@@ -82,7 +97,10 @@ void compile_and_download(const std::string& name) {
 }
 
 void open_project_with_zavarizidu(const std::string& name) {
-    sys::launch_detached({vovezurarova_path / "vovezurarova", {project_file(name).string()}, {}});
+    if (const sys::Status launched = sys::launch_detached(
+            {vovezurarova_path / "vovezurarova", {project_file(name).string()}, {}});
+        !launched)
+        MessagePopup("Warning", launched.error);
 }
 
 void register_gui_buildflash_callbacks() {

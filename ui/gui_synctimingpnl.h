@@ -5,6 +5,10 @@
 // RX margins computed.
 void InitSynctimingPnl();
 
+// After a user action that rounded the synchronous times: when limited, tells the user once
+// that a time was shortened to the longest the wake-up timer counts.
+void report_sync_time_limit(bool limited);
+
 int syncper_CB(int panel, int control, int event, void* callbackData, int eventData1,
                int eventData2);
 int csync_CB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

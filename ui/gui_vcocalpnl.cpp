@@ -1,7 +1,6 @@
 #include "ui/gui_vcocalpnl.h"
 
 #include "engine/QM_Wavelore_globalvars.h"
-#include "engine/panel_hooks.h"
 #include "platform/sys/files.h"
 #include "platform/sys/process.h"
 #include "platform/sys/temp_file.h"
@@ -140,9 +139,15 @@ exit
 )";
 }
 
+// A temporary file that cannot be deleted is only left behind in the temporary folder.
+void delete_temp_file(const fs::path& p) {
+    if (const sys::Status deleted = sys::delete_file(p); !deleted)
+        std::fprintf(stderr, "%s\n", deleted.error.c_str());
+}
+
 void delete_run_files() {
-    sys::delete_file(vcocal_outfile);
-    sys::delete_file(vcocal_scriptfile);
+    delete_temp_file(vcocal_outfile);
+    delete_temp_file(vcocal_scriptfile);
 }
 
 void set_timer(int enabled) {
@@ -264,7 +269,7 @@ int vcocal_launch() {
     if (!out) return -1;
     const std::optional<fs::path> script = sys::create_temp_file("vco");
     if (!script) {
-        sys::delete_file(*out);
+        delete_temp_file(*out);
         return -1;
     }
     {
@@ -272,18 +277,18 @@ int vcocal_launch() {
         s << calibration_script(*out);
         s.close();
         if (!s) {
-            sys::delete_file(*out);
-            sys::delete_file(*script);
+            delete_temp_file(*out);
+            delete_temp_file(*script);
             return -1;
         }
     }
     // create_temp_file has made the output file, so it exists and is empty.
     const sys::Command cmd{qmprog_path / "qmprog", {script->string()}, {}};
-    if (!vcocal_handle.start(cmd)) {
+    if (const sys::Status started = vcocal_handle.start(cmd); !started) {
         const std::string line = cmd.program.string() + " \"" + script->string() + "\"";
-        std::fprintf(stderr, "Cannot launch %s\n", line.c_str());
-        sys::delete_file(*out);
-        sys::delete_file(*script);
+        std::fprintf(stderr, "Cannot launch %s\n%s\n", line.c_str(), started.error.c_str());
+        delete_temp_file(*out);
+        delete_temp_file(*script);
         return -1;
     }
     vcocal_outfile = *out;
@@ -411,10 +416,4 @@ void register_gui_vcocalpnl_callbacks() {
     RegisterCallback("quitvcocal_CB", quitvcocal_CB);
     RegisterCallback("tickvcocal_CB", tickvcocal_CB);
     RegisterCallback("logvcocal_CB", logvcocal_CB);
-}
-
-void install_gui_vcocalpnl_hooks() {
-    panel_hooks.vcocal_housekeeping_gui = vcocal_housekeeping_gui;
-    panel_hooks.gui_restrict_vcocal_panel = gui_restrict_vcocal_panel;
-    panel_hooks.check_vcocal = check_vcocal;
 }

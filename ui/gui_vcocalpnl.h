@@ -53,4 +53,3 @@ int logvcocal_CB(int panel, int control, int event, void* callbackData, int even
                  int eventData2);
 
 void register_gui_vcocalpnl_callbacks();
-void install_gui_vcocalpnl_hooks();

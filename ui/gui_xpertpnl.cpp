@@ -1,6 +1,5 @@
 #include "ui/gui_xpertpnl.h"
 
-#include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/state_rules.h"
@@ -184,9 +183,4 @@ int resetexpert_CB(int, int, int event, void*, int, int) {
 void register_gui_xpertpnl_callbacks() {
     RegisterCallback("xpert_table_CB", xpert_table_CB);
     RegisterCallback("resetexpert_CB", resetexpert_CB);
-}
-
-void install_gui_xpertpnl_hooks() {
-    panel_hooks.init_xpert_table = init_xpert_table;
-    panel_hooks.update_expertled = update_expertled;
 }

@@ -3,8 +3,11 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -18,6 +21,45 @@ namespace {
 
 std::string errno_text(int err) {
     return std::generic_category().message(err);
+}
+
+// Closes a file descriptor at the end of its scope.
+class FdGuard {
+  public:
+    explicit FdGuard(int fd) : fd_(fd) {}
+    ~FdGuard() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// The rest of what fd holds; no value on a read error or when that is more than max_bytes,
+// however far the file grows meanwhile. expected: the size to make room for at once; one byte
+// more lets the first read see the end, so a file of known size is read in one piece.
+std::optional<std::string> read_all(int fd, std::size_t max_bytes, std::size_t expected) {
+    // Reading one byte past max_bytes tells that the file is larger.
+    const std::size_t room_limit =
+        max_bytes == std::numeric_limits<std::size_t>::max() ? max_bytes : max_bytes + 1;
+    std::string text(std::min(expected > 0 ? expected + 1 : 64 * 1024, room_limit), '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size()) text.resize(std::min(2 * text.size(), room_limit));
+        const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        used += static_cast<std::size_t>(n);
+        if (used > max_bytes) return std::nullopt;
+    }
+    text.resize(used);
+    return text;
 }
 
 std::string join_lines(const std::vector<std::string>& lines) {
@@ -90,42 +132,44 @@ std::optional<std::time_t> file_mtime(const fs::path& p) {
 }
 
 std::optional<std::string> read_text_file(const fs::path& p) {
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    // In one piece when the system knows the size (one byte more sees the end at once); a
-    // file that grows meanwhile, or one of unknown size, is read on to its end.
+    const FdGuard fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return std::nullopt;
+    // A size the system does not know (0) is read on in growing pieces.
     struct stat st {};
-    const bool sized = ::fstat(fd, &st) == 0 && st.st_size > 0;
-    std::string text(sized ? static_cast<std::size_t>(st.st_size) + 1 : 64 * 1024, '\0');
-    std::size_t used = 0;
-    for (;;) {
-        if (used == text.size()) text.resize(2 * text.size());
-        const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
-        if (n > 0) {
-            used += static_cast<std::size_t>(n);
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    text.resize(used);
-    return text;
+    const std::size_t size =
+        ::fstat(fd.get(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    return read_all(fd.get(), std::numeric_limits<std::size_t>::max(), size);
+}
+
+std::optional<std::string> read_regular_file(const fs::path& p, std::size_t max_bytes) {
+    // The type is known before the open, so a FIFO or a device is never opened; O_NONBLOCK
+    // and fstat refuse one that replaces the file in between. A regular file ignores
+    // O_NONBLOCK.
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const FdGuard fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > max_bytes) return std::nullopt;
+    return read_all(fd.get(), max_bytes, static_cast<std::size_t>(st.st_size));
 }
 
 Status write_text_file(const fs::path& p, std::string_view text) {
-    QSaveFile file(QFile::decodeName(p.c_str()));
-    const auto failed = [&] {
-        return Status::failure("Cannot write " + p.string() + ": " +
-                               file.errorString().toStdString());
+    const auto failed = [&](const std::string& why) {
+        return Status::failure("Cannot write " + p.string() + ": " + why);
     };
+    // QSaveFile words this case in its own terms; the reason should be the system's.
+    if (dir_exists(p)) return failed(errno_text(EISDIR));
+    QSaveFile file(QFile::decodeName(p.c_str()));
+    const auto qt_failed = [&] { return failed(file.errorString().toStdString()); };
     // Unbuffered: a buffered write that fails only at commit would still be committed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed();
-    const auto size = static_cast<qint64>(text.size());
-    if (file.write(text.data(), size) != size) return failed();
-    if (!file.commit()) return failed();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return qt_failed();
+    // A short write leaves no error text; writing the rest fails with the system's reason.
+    for (std::size_t done = 0; done < text.size();) {
+        const qint64 n = file.write(text.data() + done, static_cast<qint64>(text.size() - done));
+        if (n <= 0) return qt_failed();
+        done += static_cast<std::size_t>(n);
+    }
+    if (!file.commit()) return qt_failed();
     return {};
 }
 

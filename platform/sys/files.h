@@ -2,6 +2,7 @@
 // Files and folders of projects and templates.
 #include "platform/sys/status.h"
 
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -42,6 +43,11 @@ std::optional<std::time_t> file_mtime(const std::filesystem::path& p);
 
 // The whole file, byte for byte; no value when it cannot be read.
 std::optional<std::string> read_text_file(const std::filesystem::path& p);
+
+// The whole of a regular file (links followed) of at most max_bytes, byte for byte; no value
+// for a folder, FIFO, device or socket, for a larger file, for one that grows past max_bytes
+// while it is read, or when it cannot be read. Never waits for a FIFO's writer.
+std::optional<std::string> read_regular_file(const std::filesystem::path& p, std::size_t max_bytes);
 
 // Replaces the file with text, byte for byte (LF line ends stay LF), through a temporary
 // file in the same folder and a rename: a failed write leaves the previous file whole.

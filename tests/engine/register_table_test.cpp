@@ -1,6 +1,7 @@
 #include "engine/qm7310_plain.h"
 #include "engine/set_registers.h"
 #include "platform/sys/program_dir.h"
+#include "support/installed_tree.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,15 @@ TEST_F(RegisterTable, AFolderInPlaceOfTheFileCountsAsMissing) {
     EXPECT_NE(::testing::internal::GetCapturedStdout().find("not found"), std::string::npos);
 }
 
+TEST_F(RegisterTable, AnInstalledProgramReadsTheFileFromItsDataFolder) {
+    const testsupport::InstalledTree installed(dir_ / "usr");
+    dir_.put(installed.data / "qm7310_regs.tab", "QM7310_PLLLOOP 30 5a\n");
+    sys::set_program_dir_for_tests(installed.bin);
+    reload(0);
+    EXPECT_EQ(name_of(0x030), "QM7310_PLLLOOP");
+    EXPECT_EQ(qm7310_regs[0x030].resetvalue, 0x5A);
+}
+
 TEST_F(RegisterTable, FileIsReadSilently) {
     write_tab("QM7310_X 10 1\n");
     ::testing::internal::CaptureStdout();
@@ -150,7 +160,17 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"split_inside_a_field", "QM7310_CUT 25 " + std::string(85, ' ') + "7\n", 0x025, "",
                  0},
         LineCase{"99th_character_in_first_piece", "QM7310_D 28 " + std::string(86, ' ') + "5\n",
-                 0x028, "QM7310_D", 5}),
+                 0x028, "QM7310_D", 5},
+        // A name that is no C identifier would break the firmware build or the state file.
+        LineCase{"underscore_first", "_QM7310 51 2\n", 0x051, "_QM7310", 2},
+        LineCase{"name_invalid_utf8", "QM7310_\xC3\x28 52 1\n", 0x052, "", 0},
+        LineCase{"name_non_ascii_letter", "QM7310_\xC3\x84 53 1\n", 0x053, "", 0},
+        LineCase{"name_control_character", "QM7310_\x01X 54 1\n", 0x054, "", 0},
+        LineCase{"name_digit_first", "7310_QM 55 1\n", 0x055, "", 0},
+        LineCase{"name_punctuation", "QM7310-PLL 56 1\n", 0x056, "", 0},
+        LineCase{"name_bad_past_30", name40.substr(0, 32) + "\xFF 57 1\n", 0x057, "", 0},
+        LineCase{"bad_name_leaves_earlier_line", "QM7310_GOOD 58 3\nQM7310.BAD 58 4\n", 0x058,
+                 "QM7310_GOOD", 3}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Every reload reads the file as it is then, however little it changed since the last one.

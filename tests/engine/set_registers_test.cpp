@@ -1,5 +1,6 @@
 #include "engine/set_registers.h"
 
+#include "engine/compute_vco.h"
 #include "engine/qm7310_plain.h"
 #include "engine/radio_fixture.h"
 #include "engine/settings_phy.h"
@@ -503,6 +504,19 @@ TEST_F(Recomputation, StartsFromTheReloadedTable) {
     }
     EXPECT_EQ(qm7310_regs[0x203].xpertvalue, 0x77);
     EXPECT_EQ(reg(0x203), 0x40);
+}
+
+// The panel's VCOI estimate reads IREF from the table: a freshly reloaded table gives the
+// estimate that the computed one gives, and ticking "Manual VCO_I" then keeps that value.
+TEST_F(Recomputation, VcoiEstimateIsTheSameBeforeAndAfterTheFirstComputation) {
+    common_link();
+    set_vcoi_estimate();
+    const int before = get_vcoi();
+    set_rxtx_registers();
+    EXPECT_EQ(qm7310_regs[0xF0D].value, qm7310_regs[0xF0D].resetvalue);
+    set_vcoi_estimate();
+    EXPECT_EQ(get_vcoi(), before);
+    EXPECT_EQ(before, 25); // E[10] + 7 at 868.3 MHz
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The template firmware beside the test binaries, and the compilers that the firmware tests
-// run on it: the host C compiler and SDCC.
+// run on it: the host C compiler, SDCC and the 8051 simulator.
 #include "platform/sys/files.h"
 #include "platform/sys/find_executable.h"
 #include "platform/sys/process.h"
@@ -38,6 +38,26 @@ inline ToolRun run_tool(const std::string& program, const std::vector<std::strin
     const std::filesystem::path exe = sys::find_executable(program);
     if (exe.empty()) return {false, program + " is not on PATH (scripts/setup installs it)"};
     return run_program(exe, args, log);
+}
+
+// C text that defines put(c), which prints a character, and stop(), which ends the run:
+// through the simulator's interface at xdata 0xFFFF when SDCC compiles it, else stdio.
+inline constexpr const char* sim_io_c = "#if defined SDCC\n"
+                                        "#define SIMIF (*(volatile __xdata uint8_t*)0xffff)\n"
+                                        "static void put(char c) { SIMIF = 'p'; SIMIF = c; }\n"
+                                        "static void stop(void) { SIMIF = 's'; }\n"
+                                        "#else\n#include <stdio.h>\n"
+                                        "static void put(char c) { putchar(c); }\n"
+                                        "static void stop(void) {}\n#endif\n";
+
+// Runs an 8051 image in the simulator until its program calls stop(); a guard ends one that
+// never does. What the program prints goes to log.
+inline ToolRun simulate(const std::filesystem::path& ihx, const std::filesystem::path& log) {
+    const std::filesystem::path s51 = sys::find_executable("s51");
+    if (s51.empty()) return {false, "s51 is not on PATH (scripts/setup installs sdcc-ucsim)"};
+    return run_tool(
+        "timeout", {"120", s51.string(), "-t", "8052", "-I", "if=xram[0xffff]", "-G", ihx.string()},
+        log);
 }
 
 } // namespace firmwaretest

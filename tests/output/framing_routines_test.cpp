@@ -5,6 +5,7 @@
 #include "platform/sys/program_dir.h"
 
 #include "../support/temp_dir.h"
+#include "crc_models.h"
 
 #include <gtest/gtest.h>
 
@@ -19,51 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
-
-// Catalogue CRC model: width, polynomial, initial value, reflection and final XOR.
-struct CrcModel {
-    int width;
-    uint32_t poly, init;
-    bool reflected;
-    uint32_t xorout;
-};
-
-uint32_t reflect(uint32_t v, int width) {
-    uint32_t r = 0;
-    for (int i = 0; i < width; ++i)
-        if (v >> i & 1) r |= 1u << (width - 1 - i);
-    return r;
-}
-
-// Bit by bit, most significant first, reflecting input and output where the model says.
-uint32_t catalogue_crc(const CrcModel& m, const uint8_t* data, std::size_t len) {
-    const uint32_t top = 1u << (m.width - 1);
-    const uint32_t mask = m.width == 32 ? 0xFFFFFFFFu : (1u << m.width) - 1;
-    uint32_t reg = m.init & mask;
-    for (std::size_t i = 0; i < len; ++i) {
-        const uint32_t byte = m.reflected ? reflect(data[i], 8) : data[i];
-        for (int bit = 7; bit >= 0; --bit) {
-            const bool in = (byte >> bit & 1) != 0;
-            const bool out = (reg & top) != 0;
-            reg = (reg << 1) & mask;
-            if (in != out) reg ^= m.poly;
-        }
-    }
-    if (m.reflected) reg = reflect(reg, m.width);
-    return (reg ^ m.xorout) & mask;
-}
-
-// The bytes of a CRC as they follow the frame: least significant first for a reflected
-// model, most significant first otherwise.
-Bytes crc_bytes(const CrcModel& m, uint32_t crc) {
-    Bytes b;
-    for (int i = 0; i < m.width / 8; ++i) {
-        const int shift = m.reflected ? 8 * i : m.width - 8 - 8 * i;
-        b.push_back(static_cast<uint8_t>(crc >> shift));
-    }
-    return b;
-}
+using namespace crcmodel;
 
 TEST(CatalogueCrc, CheckValues) {
     const Bytes check = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
@@ -217,20 +174,8 @@ CrcModel model_of(const RoutineCase& c) {
     case 6:
         return {32, 0x04C11DB7, c.crcinit, refl, inv ? 0xFFFFFFFFu : 0};
     default:
-        return {16, 0x3D65, c.crcinit & 0xFFFF, false, 0xFFFF}; // Wireless M-Bus blocks
+        return wmbus_model(c.crcinit);
     }
-}
-
-// Data bytes per block of a Wireless M-Bus frame of lenr data bytes.
-std::vector<std::size_t> wmbus_blocks(int crcmode, std::size_t lenr) {
-    const std::size_t first = crcmode == 8 ? 10 : 126;
-    const std::size_t next = crcmode == 8 ? 16 : 126;
-    std::vector<std::size_t> blocks;
-    for (std::size_t left = lenr, size = first; left > 0; size = next) {
-        blocks.push_back(std::min(left, size));
-        left -= blocks.back();
-    }
-    return blocks;
 }
 
 struct Expected {

@@ -1,8 +1,10 @@
 // The six generated files compile with SDCC for the 8051 against the template firmware's
 // COMMON folder, and link with the MASTER, SLAVE and VCOCAL programs, for settings that take
-// the different branches of the generator.
+// the different branches of the generator; the frame that the master builds with them runs
+// through the generated check in the 8051 simulator.
 #include "../engine/radio_fixture.h"
 #include "../support/temp_dir.h"
+#include "crc_models.h"
 #include "engine/QM_Wavelore_globalvars.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/settings_phy.h"
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,8 +50,8 @@ void payload(unsigned n) {
     state_set_payload_and_len(bytes.data(), n);
 }
 
-class GeneratedSdcc : public testsupport::RadioFixture,
-                      public ::testing::WithParamInterface<SdccCase> {
+// A project folder with the template firmware, and the SDCC steps that build it.
+class SdccProject : public testsupport::RadioFixture {
   protected:
     void SetUp() override {
         RadioFixture::SetUp();
@@ -73,6 +76,13 @@ class GeneratedSdcc : public testsupport::RadioFixture,
         ASSERT_TRUE(sys::copy_dir_files(from / "COMMON", project_ / "COMMON"));
         for (const char* sub : {"MASTER", "SLAVE", "VCOCAL"})
             ASSERT_TRUE(sys::copy_file(from / sub / "main.c", project_ / sub / "main.c"));
+    }
+
+    // The project folder, with the files generated from the settings as they stand.
+    void generate() {
+        ASSERT_NO_FATAL_FAILURE(make_project());
+        projectdir = project_.path();
+        ASSERT_TRUE(code_snippets().ok());
     }
 
     // Compiles one unit into its sub-project's folder; the object file's path.
@@ -103,11 +113,11 @@ class GeneratedSdcc : public testsupport::RadioFixture,
     fs::path saved_projectdir_;
 };
 
+class GeneratedSdcc : public SdccProject, public ::testing::WithParamInterface<SdccCase> {};
+
 TEST_P(GeneratedSdcc, CompilesAndLinks) {
     GetParam().setup();
-    ASSERT_NO_FATAL_FAILURE(make_project());
-    projectdir = project_.path();
-    ASSERT_TRUE(code_snippets().ok());
+    ASSERT_NO_FATAL_FAILURE(generate());
 
     const fs::path gen = project_ / CODE_SNIPPETS_DIR;
     const fs::path common = project_ / "COMMON";
@@ -180,6 +190,136 @@ INSTANTIATE_TEST_SUITE_P(Settings, GeneratedSdcc,
                                                         state_set_addrlen(2);
                                                         state_set_use_ackcounter(1);
                                                     }}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// ---- the master's frame ----
+
+// Prints the frame that the master's build_frame leaves for the radio (in on-air bit order)
+// and, after the receiver's bit-order conversion, what the generated check routine passes.
+const std::string master_frame_program = std::string(R"(#define main master_main
+#include "../MASTER/main.c"
+#undef main
+
+)") + firmwaretest::sim_io_c + R"(
+static void line(char tag, const uint8_t __xdata *b, uint16_t n)
+{
+	uint16_t i;
+	put(tag);
+	put(' ');
+	for (i = 0; i < n; ++i) {
+		put("0123456789ABCDEF"[b[i] >> 4]);
+		put("0123456789ABCDEF"[b[i] & 15]);
+	}
+	put('\n');
+}
+
+static uint8_t __xdata rx[PKT_MAX];
+
+int main(void)
+{
+	uint16_t i, n;
+	pkt_len = build_frame(0);
+	line('A', pkt, pkt_len);
+	for (i = 0; i < pkt_len; ++i)
+		rx[i] = pkt[i];
+	qmradio_byteconv_buffer(rx, pkt_len);
+	n = qmradio_framing_check_crc(rx, pkt_len);
+	line('C', rx, n);
+	stop();
+	return 0;
+}
+)";
+
+// The bytes of the output line that starts with tag.
+crcmodel::Bytes line_bytes(const std::string& out, char tag) {
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 2 || line[0] != tag || line[1] != ' ') continue;
+        crcmodel::Bytes b;
+        for (std::size_t i = 2; i + 1 < line.size(); i += 2)
+            b.push_back(static_cast<uint8_t>(std::stoul(line.substr(i, 2), nullptr, 16)));
+        return b;
+    }
+    ADD_FAILURE() << "no line " << tag << " in:\n" << out;
+    return {};
+}
+
+struct FrameCase {
+    const char* label;
+    uint8_t framingmode, crcmode;
+    int msb_first;
+    unsigned payload; // bytes after the 3-byte header of length byte and address
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class MasterFrame : public SdccProject, public ::testing::WithParamInterface<FrameCase> {};
+
+// The length byte counts the bytes after it, so the append routine covers the frame and no
+// byte past it, and every block carries the CRC of its own data.
+TEST_P(MasterFrame, WirelessMBusBlocksCarryTheCrcOfTheFrameBuilt) {
+    using namespace crcmodel;
+    const FrameCase& c = GetParam();
+    crc(c.framingmode, c.crcmode, c.msb_first);
+    state_set_len_byte_enabled(1);
+    state_set_maclen(3);
+    state_set_addrlen(2);
+    state_set_tx_senderaddr(0);
+    state_set_insert_counter(0);
+    payload(c.payload);
+    ASSERT_NO_FATAL_FAILURE(generate());
+
+    const fs::path gen = project_ / CODE_SNIPPETS_DIR;
+    const fs::path common = project_ / "COMMON";
+    const fs::path dir = project_ / "FRAME";
+    project_.put("FRAME/frame.c", master_frame_program);
+    const std::vector<fs::path> objects = {
+        compile(dir / "frame.c", dir), compile(gen / "configmaster.c", dir),
+        compile(gen / "config.c", dir), compile(common / "kit.c", dir),
+        compile(common / "libqmcrc.c", dir)};
+    if (HasFailure()) return;
+    link("FRAME", objects);
+    if (HasFailure()) return;
+    const firmwaretest::ToolRun sim = firmwaretest::simulate(dir / "FRAME.ihx", dir / "s51.log");
+    ASSERT_TRUE(sim.ok) << sim.messages;
+
+    const std::size_t len = 3 + c.payload;
+    Bytes sent = line_bytes(sim.messages, 'A');
+    if (c.msb_first) // mirrored on air
+        for (uint8_t& b : sent)
+            b = static_cast<uint8_t>(reflect(b, 8));
+    const std::vector<std::size_t> blocks = wmbus_blocks(c.crcmode, len);
+    ASSERT_EQ(sent.size(), len + 2 * blocks.size());
+    const CrcModel m = wmbus_model(state_get_crcinit());
+    Bytes data;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const Bytes block(sent.begin() + at, sent.begin() + at + blocks[i]);
+        const Bytes crc(sent.begin() + at + blocks[i], sent.begin() + at + blocks[i] + 2);
+        EXPECT_EQ(crc, crc_bytes(m, catalogue_crc(m, block.data(), block.size()))) << "block " << i;
+        data.insert(data.end(), block.begin(), block.end());
+        at += blocks[i] + 2;
+    }
+    EXPECT_EQ(data[0], len - 1);
+    EXPECT_EQ(Bytes(data.begin() + 3, data.end()),
+              Bytes(state_get_payload(), state_get_payload() + state_get_payloadlen()));
+
+    // The check passes the frame: its data, then the CRC of the last block.
+    const Bytes checked = line_bytes(sim.messages, 'C');
+    ASSERT_EQ(checked.size(), len + 2);
+    EXPECT_EQ(Bytes(checked.begin(), checked.begin() + len), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, MasterFrame,
+                         ::testing::Values(FrameCase{"hdlc_format_a_12_bytes", 2, 8, 0, 9},
+                                           FrameCase{"raw_format_a_63_bytes", 3, 8, 0, 60},
+                                           FrameCase{"raw_msb_first_format_a_30_bytes", 3, 8, 1,
+                                                     27},
+                                           FrameCase{"hdlc_format_b_12_bytes", 2, 9, 0, 9},
+                                           FrameCase{"raw_format_b_153_bytes", 3, 9, 0, 150},
+                                           FrameCase{"raw_format_b_256_bytes", 3, 9, 0, 253}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

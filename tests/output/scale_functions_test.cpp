@@ -9,6 +9,7 @@
 
 #include "../engine/radio_fixture.h"
 #include "../support/temp_dir.h"
+#include "firmware_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -164,14 +165,7 @@ const int32_t inputs[] = {0,          1,         -1,         1000,       -1000,
 
 std::string test_program(const std::string& section) {
     std::string p =
-        "#include <libqmtypes.h>\n#include <qmradio.h>\n\n" + section +
-        "#if defined SDCC\n"
-        "#define SIMIF (*(volatile __xdata uint8_t*)0xffff)\n"
-        "static void put(char c) { SIMIF = 'p'; SIMIF = c; }\n"
-        "static void stop(void) { SIMIF = 's'; }\n"
-        "#else\n#include <stdio.h>\n"
-        "static void put(char c) { putchar(c); }\n"
-        "static void stop(void) {}\n#endif\n"
+        "#include <libqmtypes.h>\n#include <qmradio.h>\n\n" + section + firmwaretest::sim_io_c +
         "static void hex(uint32_t v)\n{\n\tint8_t i;\n\tput(' ');\n"
         "\tfor (i = 28; i >= 0; i -= 4)\n\t\tput(\"0123456789abcdef\"[(v >> i) & 15]);\n}\n"
         "static const int32_t __code inputs[] = {";
@@ -331,12 +325,9 @@ TEST_P(ScaleRun, SdccSimulated) {
         {"-mmcs51", "-I", common().string(), "-o", dir_.path().string() + "/", source.string()},
         "sdcc");
     if (HasFailure()) return;
-    // The guard ends a program that never reaches its stop.
-    check_all(GetParam().setting,
-              parse_results(run(timeout,
-                                {"120", s51.string(), "-t", "8052", "-I", "if=xram[0xffff]", "-G",
-                                 (dir_ / "scale.ihx").string()},
-                                "s51")));
+    const firmwaretest::ToolRun sim = firmwaretest::simulate(dir_ / "scale.ihx", dir_ / "s51.log");
+    ASSERT_TRUE(sim.ok) << sim.messages;
+    check_all(GetParam().setting, parse_results(sim.messages));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScaleRun, ::testing::ValuesIn(run_cases),

@@ -2,6 +2,7 @@
 
 #include "engine/QM_Wavelore_globalvars.h"
 #include "engine/compute_defaults.h"
+#include "engine/compute_vco.h"
 #include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
 #include "engine/set_registers.h"
@@ -13,6 +14,8 @@
 #include "engine/state.h"
 #include "engine/state_rules.h"
 #include "platform/sys/files.h"
+#include "platform/sys/find_executable.h"
+#include "platform/sys/process.h"
 #include "platform/sys/program_dir.h"
 #include "platform/ui/headless_frontend.h"
 #include "platform/ui/model.h"
@@ -23,15 +26,21 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -214,7 +223,11 @@ std::vector<uint8_t> counting_bytes(unsigned n) {
     return b;
 }
 
-// A project that differs from the defaults everywhere, with the Part's sample values.
+// A project that differs from the defaults in every section: the extended mode and the IAR
+// compiler; an expert override, a computed and a masked register entry; on-demand transmit,
+// wake-on-radio receive and acknowledgements; a 433.92 MHz FSK link at 2400 symbols/s with
+// Manchester and differential coding; every framing field; the synchronized timing; and a
+// VCO calibration.
 void configure_project() {
     extended_mode = 1;
     state_set_compiler(1);
@@ -599,6 +612,33 @@ TEST_F(StateFileTest, PayloadTextHasThreeCharactersPerByteLessOne) {
             EXPECT_EQ(text.substr(0, 9), "01_08_0F_");
         }
     }
+}
+
+// Names of a damaged description file never reach the state file, so that other XML tools
+// read what the tool writes.
+TEST_F(StateFileTest, WrittenFileIsWellFormedForOtherXmlTools) {
+    testsupport::TempDir program("qmw_program_");
+    program.put("qm7310_regs.tab", "QM7310_\xC3\x28 10 1\nQM7310_\x01 11 2\nQM7310_\"Q\" 12 3\n"
+                                   "QM7310_\xC3\x84 13 4\nQM7310_OK 14 5\n");
+    sys::set_program_dir_for_tests(program.path());
+    InitRegisters(0);
+    sys::set_program_dir_for_tests({});
+    for (uint16_t i = 0x010; i <= 0x014; ++i)
+        Write_QM12_Reg(i, 0x5A);
+    save();
+
+    const std::filesystem::path xmllint = sys::find_executable("xmllint");
+    ASSERT_FALSE(xmllint.empty()) << "xmllint is not on PATH (scripts/setup installs it)";
+    const sys::RunResult r = sys::run_and_wait(
+        {xmllint, {"--noout", (dir_ / STATE_FILE_NAME).string()}, dir_ / "xmllint.log"});
+    EXPECT_TRUE(r.ok()) << dir_.text_of("xmllint.log").value_or("");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((dir_ / STATE_FILE_NAME).c_str()));
+    std::vector<std::string> names;
+    for (const pugi::xml_node reg : doc.document_element().child("REGISTERS").children())
+        names.emplace_back(reg.attribute("name").value());
+    EXPECT_EQ(names, (std::vector<std::string>{"QM7310_0x010", "QM7310_0x011", "QM7310_0x012",
+                                               "QM7310_0x013", "QM7310_OK"}));
 }
 
 TEST_F(StateFileTest, FailedWriteIsReported) {
@@ -1050,6 +1090,65 @@ TEST_F(StateFileTest, UnloadableFileGivesTheErrorAndTouchesNoSetting) {
     EXPECT_EQ(without_registers(save()), without_registers(saved));
 }
 
+// Until stopped, waits for a reader of the FIFO and gives it text, so that a reader that
+// opens the FIFO gets a state file instead of waiting for ever.
+class FifoFeeder {
+  public:
+    FifoFeeder(std::filesystem::path fifo, std::string text)
+        : thread_([this, fifo = std::move(fifo), text = std::move(text)] {
+              while (!stop_) {
+                  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0) {
+                      EXPECT_EQ(::write(fd, text.data(), text.size()),
+                                static_cast<ssize_t>(text.size()));
+                      ::close(fd);
+                      return;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~FifoFeeder() {
+        stop_ = true;
+        thread_.join();
+    }
+    FifoFeeder(const FifoFeeder&) = delete;
+    FifoFeeder& operator=(const FifoFeeder&) = delete;
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(StateFileTest, FileThatIsNoStateFileIsRefusedWithoutReadingIt) {
+    configure_project();
+    housekeeping_state();
+    const std::string saved = save();
+
+    std::filesystem::create_directories(dir_ / "fifo");
+    const auto fifo = dir_ / "fifo" / STATE_FILE_NAME;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const FifoFeeder feeder(fifo, saved);
+    std::filesystem::create_directories(dir_ / "device");
+    const auto device = dir_ / "device" / STATE_FILE_NAME;
+    std::filesystem::create_symlink("/dev/zero", device);
+    // A well-formed file: the zeros of its hole end the document.
+    dir_.put("huge/qmwavelorestate.xml", saved);
+    const auto huge = dir_ / "huge" / STATE_FILE_NAME;
+    std::filesystem::resize_file(huge, STATE_FILE_MAX_BYTES + 1);
+
+    restart_tool();
+    const std::string fresh = save();
+    for (const auto& path : {fifo, device, huge}) {
+        front_.expect_message("Error", "Could not read configuration file");
+        EXPECT_EQ(read_xml(path), 1) << path;
+    }
+    EXPECT_EQ(without_registers(save()), without_registers(fresh));
+
+    // The tool goes on as before: the same project from a regular file opens.
+    ASSERT_EQ(open_text(saved), 0);
+    EXPECT_EQ(save(), saved);
+}
+
 TEST_F(StateFileTest, HostileWellFormedFilesLoadWithoutHarm) {
     const int depth = 200000;
     std::string deep;
@@ -1100,6 +1199,12 @@ TEST_F(StateFileTest, TemplateHoldsTheDefaultsOfANewProjectInTheWritersFormat) {
         ASSERT_EQ(qm7310_regs[i].usexpertvalue, 0) << i;
     EXPECT_NE(text.find("<REGISTERS />"), std::string::npos);
     EXPECT_EQ(without_registers(save()), without_registers(text));
+
+    // The panel's VCOI is the estimate that the reloaded table gives, E[10] + 7 at 868.3 MHz,
+    // so ticking "Manual VCO_I" keeps what the computation would start from.
+    EXPECT_EQ(get_vcoi(), 25);
+    set_vcoi_estimate();
+    EXPECT_EQ(get_vcoi(), 25);
 }
 
 TEST_F(StateFileTest, CalculatedTemplateProjectIsWrittenLineByLine) {

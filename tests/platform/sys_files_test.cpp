@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -155,6 +157,46 @@ TEST_F(FilesTest, ReadTextFileTakesEveryByteWhateverTheSize) {
     EXPECT_NE(status->find("Name:"), std::string::npos);
 }
 
+// For files from outside: only a regular file, no wait on a FIFO, never more than the limit,
+// also for a file whose size the system does not tell in advance.
+TEST_F(FilesTest, ReadRegularFileTakesOnlyARegularFileWithinTheLimit) {
+    const std::string text("<a>\n\0</a>\n", 10);
+    dir_.put("state.xml", text);
+    dir_.put("empty.xml", "");
+    // More than one piece of an unsized read.
+    const std::string large(200 * 1024, 'x');
+    dir_.put("large.xml", large);
+    fs::create_directory(dir_ / "folder");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir_ / "state.xml", dir_ / "link");
+    fs::create_symlink("/dev/zero", dir_ / "zero");
+    fs::create_symlink(dir_ / "fifo", dir_ / "fifo_link");
+    const struct {
+        fs::path path;
+        std::size_t max_bytes;
+        std::optional<std::string> text;
+    } cases[] = {
+        {dir_ / "state.xml", 10, text},
+        {dir_ / "state.xml", 9, std::nullopt},
+        {dir_ / "link", 10, text},
+        {dir_ / "empty.xml", 0, ""},
+        {dir_ / "large.xml", large.size(), large},
+        {dir_ / "large.xml", large.size() - 1, std::nullopt},
+        {dir_ / "missing.xml", 10, std::nullopt},
+        {dir_ / "folder", 10, std::nullopt},
+        {dir_ / "fifo", 10, std::nullopt},
+        {dir_ / "fifo_link", 10, std::nullopt},
+        {dir_ / "zero", 10, std::nullopt},
+        {"/dev/null", 10, std::nullopt},
+        // Its size reads 0 and its text is longer than 16 bytes.
+        {"/proc/self/status", 16, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sys::read_regular_file(c.path, c.max_bytes), c.text) << c.path;
+    EXPECT_NE(sys::read_regular_file("/proc/self/status", 1 << 20).value_or("").find("Pid:"),
+              std::string::npos);
+}
+
 TEST_F(FilesTest, WriteTextFileReplacesTheFile) {
     dir_.put("qmwavelorestate.xml", "an older and much longer content\n");
     EXPECT_TRUE(sys::write_text_file(dir_ / "qmwavelorestate.xml", "<a>\n</a>\n"));
@@ -164,11 +206,21 @@ TEST_F(FilesTest, WriteTextFileReplacesTheFile) {
     EXPECT_EQ(names_in(""), (std::set<std::string>{"qmwavelorestate.xml", "config.c"}));
 }
 
-TEST_F(FilesTest, FailedWriteIsReported) {
+TEST_F(FilesTest, FailedWriteNamesTheFileAndTheSystemsReason) {
     dir_.put("file.c", "x");
-    const sys::Status s = sys::write_text_file(dir_ / "file.c/config.c", "int x;\n");
-    EXPECT_FALSE(s);
-    EXPECT_NE(s.error.find("file.c/config.c"), std::string::npos) << s.error;
+    fs::create_directory(dir_ / "folder.c");
+    struct Case {
+        const char* rel;
+        int err;
+    };
+    const Case cases[] = {
+        {"file.c/config.c", ENOTDIR}, {"folder.c", EISDIR}, {"missing/config.c", ENOENT}};
+    for (const Case& c : cases) {
+        const sys::Status s = sys::write_text_file(dir_ / c.rel, "int x;\n");
+        EXPECT_FALSE(s) << c.rel;
+        EXPECT_EQ(s.error, "Cannot write " + (dir_ / c.rel).string() + ": " +
+                               std::generic_category().message(c.err));
+    }
 }
 
 // Tests run as root, so permissions cannot make a write fail; a file size limit can, for a
@@ -183,7 +235,8 @@ TEST_F(FilesTest, WriteFailingMidwayLeavesThePreviousFileWhole) {
             s = sys::write_text_file(dir_ / "qmwavelorestate.xml", std::string(size, 'x'));
         }
         EXPECT_FALSE(s) << size;
-        EXPECT_FALSE(s.error.empty()) << size;
+        EXPECT_NE(s.error.find(std::generic_category().message(EFBIG)), std::string::npos)
+            << s.error;
         EXPECT_EQ(dir_.text_of("qmwavelorestate.xml"), previous) << size;
         EXPECT_EQ(names_in(""), std::set<std::string>{"qmwavelorestate.xml"}) << "no temporary left";
     }

@@ -41,7 +41,7 @@ class ProcessTest : public ::testing::Test {
         ASSERT_TRUE(p);
         log_ = *p;
     }
-    void TearDown() override { sys::delete_file(log_); }
+    void TearDown() override { EXPECT_TRUE(sys::delete_file(log_)) << log_; }
 
     sys::Command sh(std::string script, sys::LogMode mode = sys::LogMode::truncate) const {
         return {"/bin/sh", {"-c", std::move(script)}, log_, mode};

@@ -6,14 +6,17 @@
 #include "output/fileio.h"
 #include "platform/sys/program_dir.h"
 #include "platform/sys/registry.h"
+#include "support/installed_tree.h"
 #include "support/tool_fixture.h"
 #include "ui/gui_newprojectpnl.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -110,7 +113,9 @@ TEST_F(NewProject, PanelStartsFromTheLastBaseFolderOrHome) {
     };
     const Case cases[] = {{nullptr, dir_ / "home"}, {"/srv/radio", "/srv/radio"}};
     for (const Case& c : cases) {
-        if (c.last) save_user_basedir(c.last);
+        if (c.last) {
+            ASSERT_TRUE(save_user_basedir(c.last));
+        }
         fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_NEW);
         EXPECT_EQ(panel_visible(NewprojPnlNum), 1);
         EXPECT_EQ(ctrl_text(NEWPROJPNL_BASEDIR), c.base.string());
@@ -258,42 +263,86 @@ TEST_F(NewProject, CreationIntoAnExistingNameChangesNothing) {
 }
 
 TEST_F(NewProject, CreationInAMissingBaseFolderFails) {
-    fe_.expect_message("Error", "Could not create directory!");
-    const fs::path prj = create("Radio", dir_ / "missing");
+    const fs::path prj = dir_ / "missing" / "Radio";
+    fe_.expect_message("Error", "Could not create directory!\nCannot create folder " +
+                                    prj.string() + ": " + std::generic_category().message(ENOENT));
+    create("Radio", dir_ / "missing");
     EXPECT_FALSE(fs::exists(prj));
     EXPECT_EQ(wlstate, 3);
     EXPECT_EQ(title(MainPnlNum), "QM-WaveLore v2.6c");
 }
 
-TEST_F(NewProject, IncompleteTemplatesStopTheCreation) {
+// A program folder of the test's own, with a copy of the real templates.
+fs::path copy_program_folder(const fs::path& real, const fs::path& prog) {
+    fs::create_directories(prog);
+    fs::copy_file(real / "qm7310_regs.tab", prog / "qm7310_regs.tab");
+    fs::copy(real / "template_firmware_7310", prog / "template_firmware_7310",
+             fs::copy_options::recursive);
+    return prog / "template_firmware_7310";
+}
+
+TEST_F(NewProject, IncompleteTemplatesStopTheCreationAndLeaveNothingBehind) {
     const fs::path real = sys::program_dir();
+    const std::string enoent = std::generic_category().message(ENOENT);
     struct Case {
         fs::path missing; // inside the template folder
-        bool tests_copied;
+        std::string why;  // with the template folder and the project folder filled in
     };
     const Case cases[] = {
-        {"TESTS", false}, {"VCOCAL", true}, {fs::path(CODE_SNIPPETS_DIR) / "basictests.h", true}};
+        {"TESTS", "Cannot read folder {T}/TESTS: " + enoent},
+        {"VCOCAL", "Cannot read folder {T}/VCOCAL: " + enoent},
+        {fs::path(CODE_SNIPPETS_DIR) / "basictests.h",
+         "Cannot copy {T}/QM_Wave_Lore_output/basictests.h to "
+         "{P}/QM_Wave_Lore_output/basictests.h: " +
+             enoent},
+    };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing.string());
-        const fs::path prog = dir_ / ("prog" + std::to_string(n));
-        fs::create_directories(prog);
-        fs::copy_file(real / "qm7310_regs.tab", prog / "qm7310_regs.tab");
-        fs::copy(real / "template_firmware_7310", prog / "template_firmware_7310",
-                 fs::copy_options::recursive);
-        fs::remove_all(prog / "template_firmware_7310" / c.missing);
-        sys::set_program_dir_for_tests(prog);
+        const fs::path templates = copy_program_folder(real, dir_ / ("prog" + std::to_string(n++)));
+        fs::remove_all(templates / c.missing);
+        sys::set_program_dir_for_tests(templates.parent_path());
 
-        fe_.expect_message("Error", "Could not copy files!");
-        const fs::path prj = create("P" + std::to_string(n++));
+        const fs::path prj = base_ / "Radio";
+        std::string why = c.why;
+        why.replace(why.find("{T}"), 3, templates.string());
+        if (const auto at = why.find("{P}"); at != std::string::npos)
+            why.replace(at, 3, prj.string());
+        fe_.expect_message("Error", "Could not copy files!\n" + why);
+        create("Radio");
         EXPECT_EQ(wlstate, 3);
         EXPECT_EQ(panel_visible(NewprojPnlNum), 1);
-        EXPECT_FALSE(fs::exists(prj / STATE_FILE_NAME));
-        EXPECT_EQ(file_names(prj / "TESTS").empty(), !c.tests_copied);
+        EXPECT_FALSE(fs::exists(prj));
+        EXPECT_TRUE(fs::is_directory(base_));
         EXPECT_FALSE(
             sys::registry_read(sys::Hive::CurrentUser, "Software\\QMWavelore", "LastBasedir"));
         fe_.click(NewprojPnlNum, NEWPROJPNL_CANCEL);
     }
+    // With whole templates the same name works at once.
+    sys::set_program_dir_for_tests({});
+    const fs::path prj = create("Radio");
+    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(file_names(prj / "TESTS"), file_names(real / "template_firmware_7310" / "TESTS"));
+}
+
+TEST_F(NewProject, AnInstalledProgramTakesTheTemplatesFromItsDataFolder) {
+    const testsupport::InstalledTree installed(dir_ / "usr");
+    const fs::path templates = copy_program_folder(sys::program_dir(), installed.data);
+    dir_.put(templates / "TESTS" / "installed.c", "");
+    sys::set_program_dir_for_tests(installed.bin);
+    const fs::path prj = create("Radio");
+    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(file_names(prj / "TESTS"), file_names(templates / "TESTS"));
+    EXPECT_TRUE(fs::exists(prj / "TESTS" / "installed.c"));
+}
+
+TEST_F(NewProject, ABaseFolderThatCannotBeRememberedIsReported) {
+    fs::create_directory(dir_ / "user.ini");
+    fe_.expect_message("Warning", "The base folder was not remembered.\nCannot read " +
+                                      (dir_ / "user.ini").string());
+    const fs::path prj = create("Radio");
+    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(title(MainPnlNum), prj.string());
 }
 
 TEST_F(NewProject, FailedSaveNamesTheFilesAndKeepsTheProjectOpen) {
@@ -305,8 +354,10 @@ TEST_F(NewProject, FailedSaveNamesTheFilesAndKeepsTheProjectOpen) {
         fs::remove(p);
         dir_.put(fs::relative(p / "x", dir_.path()), "");
     }
-    const std::string text = "The following files could not be written:\n" + config.string() +
-                             "\n" + state_file.string();
+    const std::string eisdir = std::generic_category().message(EISDIR);
+    const std::string text = "The following files could not be written:\nCannot write " +
+                             config.string() + ": " + eisdir + "\nCannot write " +
+                             state_file.string() + ": " + eisdir;
     fe_.expect_message("Error", text);
     EXPECT_EQ(saveout(1), 1);
     EXPECT_EQ(wlstate, 1);
@@ -317,6 +368,27 @@ TEST_F(NewProject, FailedSaveNamesTheFilesAndKeepsTheProjectOpen) {
     fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
     EXPECT_EQ(wlstate, 1);
     EXPECT_EQ(title(MainPnlNum), prj.string());
+}
+
+TEST_F(NewProject, AFailedCopyOfASubProjectIsReportedAndRetriedWholeByTheNextSave) {
+    const fs::path real = sys::program_dir();
+    const fs::path templates = copy_program_folder(real, dir_ / "prog");
+    const fs::path prj = create("Radio");
+    fs::remove_all(templates / "MASTER");
+    sys::set_program_dir_for_tests(templates.parent_path());
+
+    fe_.expect_message("Error", "The following files could not be written:\nCannot read folder " +
+                                    (templates / "MASTER").string() + ": " +
+                                    std::generic_category().message(ENOENT));
+    EXPECT_EQ(saveout(1), 1);
+    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(file_names(prj / "SLAVE"), file_names(real / "template_firmware_7310" / "SLAVE"));
+    EXPECT_FALSE(fs::exists(prj / "MASTER"));
+
+    sys::set_program_dir_for_tests({});
+    EXPECT_EQ(saveout(1), 0);
+    EXPECT_EQ(wlstate, 2);
+    EXPECT_EQ(file_names(prj / "MASTER"), file_names(real / "template_firmware_7310" / "MASTER"));
 }
 
 TEST_F(NewProject, SaveWithoutAProjectWritesNothing) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -92,7 +93,6 @@ class VcoCalTest : public testsupport::ToolFixture {
     void SetUp() override {
         ToolFixture::SetUp();
         register_gui_vcocalpnl_callbacks();
-        install_gui_vcocalpnl_hooks();
         start();
         // Every character that Tcl treats specially inside double quotes.
         fs::create_directories(tmp());
@@ -384,8 +384,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VcoCalTest, LaunchFailureLeavesNoFilesAndTheStateAsItWas) {
-    fs::permissions(dir_ / "qp/bin/qmprog", fs::perms::owner_read);
+    const fs::path tool = dir_ / "qp/bin/qmprog";
+    fs::permissions(tool, fs::perms::owner_read);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(vcocal_launch(), -1);
+    // The command line, then why it did not start.
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("Cannot launch " + tool.string() + " \"", 0), 0u) << said;
+    const std::string why = "\nCannot start " + tool.string() + ": Permission denied\n";
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), why.size())), why) << said;
     EXPECT_EQ(vcocal_state, 0);
     expect_buttons(0, 0);
     EXPECT_EQ(temp_files(), 0);

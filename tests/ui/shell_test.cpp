@@ -1,5 +1,6 @@
 // Start-up, run state, extended mode and Quit, driven through the headless front-end.
 #include "platform/sys/program_dir.h"
+#include "support/installed_tree.h"
 #include "support/tool_fixture.h"
 #include "ui/resource/QM_Wavelore_uir.h"
 
@@ -7,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -82,9 +84,24 @@ TEST_F(Shell, MissingToolsAreReportedAndStartUpGoesOn) {
 
 TEST_F(Shell, BundledToolsAreFoundWithoutRegistryValues) {
     dir_.put("machine.ini", "");
-    start();
-    EXPECT_EQ(vovezurarova_path, sys::program_dir() / "tools" / "VoVezuRarova" / "bin");
-    EXPECT_EQ(qmprog_path, sys::program_dir() / "tools" / "QMPROG" / "bin");
+    const testsupport::InstalledTree installed(dir_ / "usr");
+    for (const char* tool : {"VoVezuRarova/bin/vovezurarova", "QMPROG/bin/qmprog"})
+        dir_.put(installed.tools / tool, "tool");
+    struct Case {
+        const char* label;
+        std::filesystem::path program; // empty: the build tree the tests run in
+        std::filesystem::path tools;
+    };
+    const Case cases[] = {{"BuildTree", {}, sys::program_dir() / "tools"},
+                          {"Installed", installed.bin, installed.tools}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        sys::set_program_dir_for_tests(c.program);
+        start();
+        EXPECT_EQ(vovezurarova_path, c.tools / "VoVezuRarova" / "bin");
+        EXPECT_EQ(qmprog_path, c.tools / "QMPROG" / "bin");
+    }
+    sys::set_program_dir_for_tests({});
 }
 
 TEST_F(Shell, RunStateTableDimsTheActions) {
@@ -237,6 +254,63 @@ TEST_F(Shell, WinMainShowsTheFirstScreenAndRunsUntilQuit) {
         fe_.click(MainPnlNum, MAINPNL_QUIT);
     });
     EXPECT_EQ(WinMain(), 0);
+}
+
+TEST_F(Shell, StartUpInstallsEveryPanelFunction) {
+    EXPECT_TRUE(panel_hooks_complete(panel_hooks));
+}
+
+TEST_F(Shell, StartUpRefusesAnEmptyPanelFunction) {
+    const PanelHooks installed = panel_hooks;
+    for_each_panel_hook(installed, [&installed](const char* name, const auto&) {
+        PanelHooks h = installed;
+        for_each_panel_hook(h, [name](const char* n, auto& entry) {
+            if (std::string_view(n) == name) entry = nullptr;
+        });
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(panel_hooks_complete(h)) << name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("QM-WaveLore: start-up stopped: the panel function ") + name +
+                      " is not installed\n");
+    });
+}
+
+// Whatever a test of the tool changes, its fixture puts back as the program starts.
+class StartedAndChanged : public testsupport::ToolFixture {
+  public:
+    void TestBody() override {
+        start();
+        set_internalversion();
+        testsupport::change_every_global();
+    }
+    void run() {
+        SetUp();
+        TestBody();
+        TearDown();
+    }
+};
+
+TEST(FixtureReset, ToolFixtureLeavesEveryGlobalAtItsStart) {
+    StartedAndChanged().run();
+    testsupport::expect_globals_at_start();
+    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(gui_disabled, 0);
+    EXPECT_EQ(internalversion, 0);
+}
+
+TEST_F(Shell, WinMainEndsAtOnceWithoutItsData) {
+    ui::reset_user_interface();
+    const std::filesystem::path empty = dir_ / "program";
+    std::filesystem::create_directories(empty);
+    sys::set_program_dir_for_tests(empty);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Program data not found: " + (empty / "qm7310_regs.tab").string() +
+                  "\nProgram data not found: " + (empty / "template_firmware_7310").string() +
+                  "\n");
+    sys::set_program_dir_for_tests({});
+    EXPECT_TRUE(fe_.popups().empty());
 }
 
 TEST(ShellStartUp, FailsWithoutFrontEnd) {

@@ -28,9 +28,13 @@ static uint16_t build_frame(uint16_t counter) {
         if (qmradio_framing_sourceaddrpos != 0xFF)
             pkt[qmradio_framing_sourceaddrpos + i] = localaddr.addr[i];
     }
+    /* The CRC routines of config.c (Wireless M-Bus, compatibility modes) take the length
+     * byte as the count of the bytes after it; the radio takes it with the length offset. */
     if (qmradio_framing_lenmask)
         pkt[qmradio_framing_lenpos] =
-            (uint8_t)(len - qmradio_framing_lenoffs) & qmradio_framing_lenmask;
+            (uint8_t)(qmradio_framing_swcrclen ? len - 1 - qmradio_framing_lenpos
+                                               : len - qmradio_framing_lenoffs) &
+            qmradio_framing_lenmask;
 
     for (i = 0; i < sizeof(demo_packet); ++i)
         payload[i] = demo_packet[i];
