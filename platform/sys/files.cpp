@@ -39,8 +39,9 @@ class FdGuard {
 };
 
 // The rest of what fd holds; no value on a read error or when that is more than max_bytes,
-// however far the file grows meanwhile. expected: the size to make room for at once; one byte
-// more lets the first read see the end, so a file of known size is read in one piece.
+// however far the file grows meanwhile. expected: the size the system reports (0: unknown).
+// A file of that size is read in one piece: the read asks for one byte more, and when no more
+// comes the end is seen without another read.
 std::optional<std::string> read_all(int fd, std::size_t max_bytes, std::size_t expected) {
     // Reading one byte past max_bytes tells that the file is larger.
     const std::size_t room_limit =
@@ -49,7 +50,8 @@ std::optional<std::string> read_all(int fd, std::size_t max_bytes, std::size_t e
     std::size_t used = 0;
     for (;;) {
         if (used == text.size()) text.resize(std::min(2 * text.size(), room_limit));
-        const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+        const std::size_t asked = text.size() - used;
+        const ssize_t n = ::read(fd, text.data() + used, asked);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -57,6 +59,7 @@ std::optional<std::string> read_all(int fd, std::size_t max_bytes, std::size_t e
         }
         used += static_cast<std::size_t>(n);
         if (used > max_bytes) return std::nullopt;
+        if (used == expected && static_cast<std::size_t>(n) < asked) break;
     }
     text.resize(used);
     return text;
