@@ -118,6 +118,21 @@ struct HexNumber {
                      static_cast<uint8_t>(negative ? 0u - low8 : low8)};
 }
 
+// "0x" and at least min_digits upper-case hexadecimal digits of v at p ("0x%02X" with 2,
+// "0x%X" with 1; room for 10 characters); the end of the text.
+inline char* put_hex(char* p, unsigned v, int min_digits) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    int n = 1;
+    while (n < 8 && v >> 4 * n != 0)
+        ++n;
+    if (n < min_digits) n = min_digits;
+    *p++ = '0';
+    *p++ = 'x';
+    for (int i = n - 1; i >= 0; --i)
+        *p++ = digits[v >> 4 * i & 0xF];
+    return p;
+}
+
 // The C locale, for numbers that must not follow the user's locale (no decimal comma).
 locale_t c_locale();
 

@@ -1,6 +1,7 @@
 #include "output/fileio.h"
 
 #include "engine/QM_Wavelore_globalvars.h"
+#include "engine/misc.h"
 #include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
 #include "engine/settings_framing.h"
@@ -40,21 +41,6 @@ struct Text {
             std::to_chars(chars + size, chars + sizeof chars, v, format...).ptr - chars);
     }
 };
-
-// "0x" and at least min_digits upper-case hexadecimal digits at p ("0x%02X" with 2, "0x%X"
-// with 1); the end of the text.
-char* put_hex(char* p, unsigned v, int min_digits) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    int n = 1;
-    while (n < 8 && v >> 4 * n != 0)
-        ++n;
-    if (n < min_digits) n = min_digits;
-    *p++ = '0';
-    *p++ = 'x';
-    for (int i = n - 1; i >= 0; --i)
-        *p++ = digits[v >> 4 * i & 0xF];
-    return p;
-}
 
 Text hex_text(unsigned v, int min_digits) {
     Text t;
