@@ -67,6 +67,22 @@ double log2(double x) {
 }
 } // namespace qmw
 
+std::optional<std::string_view> scan_token(std::string_view& s) {
+    skip_space(s);
+    std::size_t n = 0;
+    while (n < s.size() && !is_space(s[n]))
+        ++n;
+    if (n == 0) return std::nullopt;
+    const std::string_view token = s.substr(0, n);
+    s.remove_prefix(n);
+    return token;
+}
+
+locale_t c_locale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return c;
+}
+
 uint8_t to_log_35(unsigned n) {
     if (n > 3968) return 0xFF;
     unsigned e = 0;

@@ -1,9 +1,17 @@
 #pragma once
 // Loading of the register table and the complete register computation.
+#include "engine/qm7310_plain.h"
+
+#include <string_view>
 
 // Reloads the register table from qm7310_regs.tab in the program's data folder;
 // keep == 1 keeps the expert values and flags, any other value clears them.
 void InitRegisters(int keep);
+
+// The table as a clean reload leaves it for the text of a description file: every entry its
+// default name "QM7310_0x%03X" and zeros, then each line of text that parses applied in
+// order (name, and reset, computed and expert value).
+void load_description(std::string_view text, qm7310_reg (&table)[QM7310_NUM_REGS]);
 
 // Computes every register value from the current settings. The table is reloaded keeping the
 // expert values and flags, so that entries no computation writes hold their reset value and

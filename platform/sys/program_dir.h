@@ -11,7 +11,8 @@ std::filesystem::path program_dir();
 // in its folder (VoVezuRarova/, QMPROG/). In the build tree the data is in the program
 // folder and the tools in its tools/; installed, the program is in <prefix>/bin and they are
 // in the folders the install gives them (<prefix>/share/qm-wavelore and
-// <prefix>/libexec/qm-wavelore by default). The installed layout is told by its data folder.
+// <prefix>/libexec/qm-wavelore by default). The installed layout is told by its data folder,
+// looked for again whenever the system reports another path for the executable.
 struct ProgramFiles {
     std::filesystem::path data;
     std::filesystem::path tools;

@@ -201,6 +201,21 @@ const Mirror mirrors[] = {
          EXPECT_TRUE(t->item(1, 2)->flags() & Qt::ItemIsEditable);
          EXPECT_FALSE(t->item(1, 1)->flags() & Qt::ItemIsEditable);
      }},
+    {"table contents replacing longer rows",
+     [](int p) {
+         InsertTableRows(p, TABLE, -1, 3);
+         SetTableCellVal(p, TABLE, MakePoint(3, 3), 7);
+         SetTableCellAttribute(p, TABLE, MakePoint(3, 1), ATTR_TEXT_BGCOLOR, 0xFFFF00);
+         SetTableContents(p, TABLE, 3, {"FREQ0", "0x010", 16, "FREQ1", "0x011", 17});
+     },
+     [](int, QMainWindow* w) {
+         QTableWidget* t = find<QTableWidget>(w, "TESTPNL_TABLE");
+         ASSERT_EQ(t->rowCount(), 2);
+         EXPECT_EQ(t->item(0, 0)->text(), "FREQ0");
+         EXPECT_EQ(t->item(1, 1)->text(), "0x011");
+         EXPECT_EQ(t->item(1, 2)->text(), "17");
+         EXPECT_EQ(t->item(0, 2)->background().color(), QColor(Qt::white));
+     }},
     {"table rows deleted",
      [](int p) {
          InsertTableRows(p, TABLE, -1, 3);

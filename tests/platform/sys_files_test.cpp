@@ -143,12 +143,29 @@ TEST_F(FilesTest, ReadTextFileKeepsEveryByte) {
     EXPECT_EQ(sys::read_text_file(dir_ / "folder"), std::nullopt);
 }
 
+TEST_F(FilesTest, ReadTextFileTakesEveryByteWhateverTheSize) {
+    std::string large(300 * 1024, 'x');
+    for (std::size_t i = 0; i < large.size(); i += 997)
+        large[i] = static_cast<char>(i % 251);
+    for (const std::string& text : {std::string(), std::string("x"), large}) {
+        dir_.put("file", text);
+        EXPECT_EQ(sys::read_text_file(dir_ / "file"), text) << text.size();
+    }
+    // The system gives no size for this one.
+    const auto status = sys::read_text_file("/proc/self/status");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(status->find("Name:"), std::string::npos);
+}
+
 // For files from outside: only a regular file, no wait on a FIFO, never more than the limit,
 // also for a file whose size the system does not tell in advance.
 TEST_F(FilesTest, ReadRegularFileTakesOnlyARegularFileWithinTheLimit) {
     const std::string text("<a>\n\0</a>\n", 10);
     dir_.put("state.xml", text);
     dir_.put("empty.xml", "");
+    // More than one piece of an unsized read.
+    const std::string large(200 * 1024, 'x');
+    dir_.put("large.xml", large);
     fs::create_directory(dir_ / "folder");
     ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     fs::create_symlink(dir_ / "state.xml", dir_ / "link");
@@ -163,6 +180,8 @@ TEST_F(FilesTest, ReadRegularFileTakesOnlyARegularFileWithinTheLimit) {
         {dir_ / "state.xml", 9, std::nullopt},
         {dir_ / "link", 10, text},
         {dir_ / "empty.xml", 0, ""},
+        {dir_ / "large.xml", large.size(), large},
+        {dir_ / "large.xml", large.size() - 1, std::nullopt},
         {dir_ / "missing.xml", 10, std::nullopt},
         {dir_ / "folder", 10, std::nullopt},
         {dir_ / "fifo", 10, std::nullopt},

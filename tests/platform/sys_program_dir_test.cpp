@@ -18,6 +18,7 @@ class ProgramFiles : public ::testing::Test {
 };
 
 TEST_F(ProgramFiles, BuildTreeAndInstalledTreeEachFindTheirFolders) {
+    const fs::path real_data = sys::program_files().data;
     const testsupport::InstalledTree installed(dir_ / "usr");
     const fs::path build = dir_ / "build" / "bin";
     fs::create_directories(build);
@@ -36,10 +37,14 @@ TEST_F(ProgramFiles, BuildTreeAndInstalledTreeEachFindTheirFolders) {
         EXPECT_EQ(f.data, c.data);
         EXPECT_EQ(f.tools, c.tools);
     }
+    // The folders set for a test do not stay once the real one is back.
+    sys::set_program_dir_for_tests({});
+    EXPECT_EQ(sys::program_files().data, real_data);
 }
 
 // The tests themselves run in the build tree, with the data beside them.
 TEST_F(ProgramFiles, TheBuildTreeHoldsTheDataBesideTheProgram) {
+    EXPECT_EQ(sys::program_dir(), fs::read_symlink("/proc/self/exe").parent_path());
     const sys::ProgramFiles f = sys::program_files();
     EXPECT_EQ(f.data, sys::program_dir());
     EXPECT_TRUE(fs::is_regular_file(f.data / "qm7310_regs.tab"));
