@@ -18,8 +18,8 @@ namespace {
 
 constexpr double FREQ_VCO2 = 169.4e6;    // Hz, carrier for the external-inductor VCO
 constexpr double FREQ_DEFAULT = 868.3e6; // Hz, carrier for the other VCO modes
-constexpr int FUNC_DAC = 5;     // pin function "Output DAC" of ANTSEL and PWRAMP
-constexpr int FUNC_MCU_PIN = 2; // mini kit: highest code that leaves the pin to the MCU
+constexpr int FUNC_DAC = 5;              // pin function "Output DAC" of ANTSEL and PWRAMP
+constexpr int FUNC_MCU_PIN = 2;          // mini kit: highest code that leaves the pin to the MCU
 
 struct PinText {
     int control;

@@ -65,6 +65,8 @@ ProgramFiles program_files() {
     return files_beside(program_dir());
 }
 
-void set_program_dir_for_tests(const std::filesystem::path& dir) { override_dir() = dir; }
+void set_program_dir_for_tests(const std::filesystem::path& dir) {
+    override_dir() = dir;
+}
 
 } // namespace sys

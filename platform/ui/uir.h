@@ -63,7 +63,7 @@ struct Control {
     // Tables: per column, parallel to columns, whether the user may edit its cells; a column
     // without an entry is editable unless the table is an indicator.
     std::vector<bool> column_editable;
-    std::string x_label;              // graph scales
+    std::string x_label; // graph scales
     std::string y_label;
     std::string y2_label;
     double interval = 0; // timer, seconds

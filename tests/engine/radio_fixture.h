@@ -2,11 +2,11 @@
 // Panels loaded headless, the register table reloaded from the real description file, the
 // modulation ring offering every code, and a 16 MHz crystal with the automatic ADC divider.
 // Every global is back at its start after each test (PanelFixture).
-#include "support/panel_fixture.h"
 #include "engine/qm7310_plain.h"
 #include "engine/set_registers.h"
 #include "engine/settings_phy.h"
 #include "engine/state.h"
+#include "support/panel_fixture.h"
 
 #include <cstdint>
 #include <string>

@@ -6,8 +6,8 @@
 #include "engine/settings_pincfg.h"
 #include "engine/state.h"
 
-#include "support/panel_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/panel_fixture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

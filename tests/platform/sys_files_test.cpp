@@ -238,7 +238,8 @@ TEST_F(FilesTest, WriteFailingMidwayLeavesThePreviousFileWhole) {
         EXPECT_NE(s.error.find(std::generic_category().message(EFBIG)), std::string::npos)
             << s.error;
         EXPECT_EQ(dir_.text_of("qmwavelorestate.xml"), previous) << size;
-        EXPECT_EQ(names_in(""), std::set<std::string>{"qmwavelorestate.xml"}) << "no temporary left";
+        EXPECT_EQ(names_in(""), std::set<std::string>{"qmwavelorestate.xml"})
+            << "no temporary left";
     }
 }
 

@@ -110,7 +110,8 @@ TEST_F(ProcessTest, FailedStartIsNonzeroAndSkipsHooks) {
 TEST_F(ProcessTest, HooksRunOnceAroundTheWait) {
     std::vector<std::string> events;
     const sys::WaitHooks hooks{
-        .before = [&](const sys::Command& cmd) { events.push_back("before " + cmd.program.string()); },
+        .before =
+            [&](const sys::Command& cmd) { events.push_back("before " + cmd.program.string()); },
         .during = {},
         .after = [&] { events.push_back("after " + log_text()); }};
     sys::run_and_wait(sh("echo done"), hooks);
@@ -119,12 +120,12 @@ TEST_F(ProcessTest, HooksRunOnceAroundTheWait) {
 
 TEST_F(ProcessTest, DuringHookRunsWhileTheChildRuns) {
     std::vector<std::string> events;
-    const sys::WaitHooks hooks{
-        .before = [&](const sys::Command&) { events.push_back("before"); },
-        .during = [&] {
-            if (events.back() != "during") events.push_back("during");
-        },
-        .after = [&] { events.push_back("after"); }};
+    const sys::WaitHooks hooks{.before = [&](const sys::Command&) { events.push_back("before"); },
+                               .during =
+                                   [&] {
+                                       if (events.back() != "during") events.push_back("during");
+                                   },
+                               .after = [&] { events.push_back("after"); }};
     const sys::RunResult r = sys::run_and_wait(sh("sleep 0.3; exit 4"), hooks);
     EXPECT_EQ(r.exit_code, 4);
     EXPECT_EQ(events, (std::vector<std::string>{"before", "during", "after"}));

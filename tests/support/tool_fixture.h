@@ -35,9 +35,9 @@ class ToolFixture : public ::testing::Test {
     void SetUp() override {
         reset_tool_to_start();
         registry_.set(dir_.path().string());
-        dir_.put("machine.ini", "[Software\\VoVezuRarova]\nPath=" + (dir_ / "vv").string() +
-                                    "\n[Software\\QUMARO\\QMPROG]\nInstallDir=" +
-                                    (dir_ / "qp").string() + "\n");
+        dir_.put("machine.ini",
+                 "[Software\\VoVezuRarova]\nPath=" + (dir_ / "vv").string() +
+                     "\n[Software\\QUMARO\\QMPROG]\nInstallDir=" + (dir_ / "qp").string() + "\n");
         dir_.put("vv/bin/vovezurarova", "tool");
         dir_.put("qp/bin/qmprog", "tool");
         install_user_interface();

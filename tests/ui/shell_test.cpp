@@ -32,9 +32,9 @@ class Shell : public testsupport::ToolFixture {
 };
 
 TEST_F(Shell, EveryPanelLoadsWithAllItsControls) {
-    const int handles[] = {NewprojPnlNum, MainPnlNum, RxstartPnlNum, WORPnlNum,
-                           PhyPnlNum,     FramingPnlNum, PincfgPnlNum, BasicTestsPnlNum,
-                           ExpertPnlNum,  SynctimingPnlNum, HwcfgPnlNum, VcoCalPnlNum};
+    const int handles[] = {NewprojPnlNum, MainPnlNum,       RxstartPnlNum, WORPnlNum,
+                           PhyPnlNum,     FramingPnlNum,    PincfgPnlNum,  BasicTestsPnlNum,
+                           ExpertPnlNum,  SynctimingPnlNum, HwcfgPnlNum,   VcoCalPnlNum};
     std::vector<int> numbers;
     for (int h : handles) {
         const ui::PanelState* p = ui::find_panel(h);
@@ -56,8 +56,8 @@ TEST_F(Shell, StartsWithNoProjectOpen) {
     EXPECT_EQ(panel_visible(MainPnlNum), 1);
     for (int c : {MAINPNL_CALCREGS, MAINPNL_EXPERT_2, MAINPNL_SAVEOUT, MAINPNL_VCOCAL,
                   MAINPNL_BASICTEST, MAINPNL_CDMASTER, MAINPNL_CDSLAVE, MAINPNL_EDITMASTER,
-                  MAINPNL_EDITSLAVE, MAINPNL_PHY, MAINPNL_FRAMING, MAINPNL_PINCFG,
-                  MAINPNL_HWCFG, MAINPNL_WORBUT, MAINPNL_SNYCTIMING, MAINPNL_ACK})
+                  MAINPNL_EDITSLAVE, MAINPNL_PHY, MAINPNL_FRAMING, MAINPNL_PINCFG, MAINPNL_HWCFG,
+                  MAINPNL_WORBUT, MAINPNL_SNYCTIMING, MAINPNL_ACK})
         EXPECT_EQ(dimmed(MainPnlNum, c), 1) << c;
     EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_QUIT), 0);
     for (int c : {MAINPNL_TXI, MAINPNL_TXIA, MAINPNL_RXI, MAINPNL_RXIA}) {
@@ -127,7 +127,8 @@ TEST_F(Shell, RunStateTableDimsTheActions) {
         set_wlstate(s);
         EXPECT_EQ(wlstate, s);
         for (const Row& r : rows)
-            EXPECT_EQ(dimmed(r.panel_num, r.control), r.dimmed[s]) << "state " << s << " control " << r.control;
+            EXPECT_EQ(dimmed(r.panel_num, r.control), r.dimmed[s])
+                << "state " << s << " control " << r.control;
         EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_CLOSE), 0);
         EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_NEW), 1);
     }
@@ -172,7 +173,7 @@ TEST_F(Shell, ExtendedModeAddsItsItemsOnce) {
         items.emplace_back(label, value);
     }
     const std::vector<std::pair<std::string, int>> expected = {
-        {"PSK shaped", 5}, {"ASK (shaped)", 2}, {"ASK", 0},   {"MSK", 7},
+        {"PSK shaped", 5}, {"ASK (shaped)", 2}, {"ASK", 0},           {"MSK", 7},
         {"FSK", 8},        {"GFSK BT= 0.3", 9}, {"GFSK BT= 0.5", 10}, {"4-FSK", 11},
         {"ASK", 0},        {"ASK shaped", 2},   {"AFSK", 12}};
     EXPECT_EQ(items, expected);
@@ -206,9 +207,14 @@ TEST_F(Shell, QuitAsksWhenModified) {
         bool ends;
     };
     const Case cases[] = {
-        {0, 1, false}, {0, HeadlessFrontEnd::kEscape, false}, {0, 2, true},
-        {0, 3, true},  {0, HeadlessFrontEnd::kEnter, true},   {1, 1, false},
-        {1, 2, true},  {1, 3, true},
+        {0, 1, false},
+        {0, HeadlessFrontEnd::kEscape, false},
+        {0, 2, true},
+        {0, 3, true},
+        {0, HeadlessFrontEnd::kEnter, true},
+        {1, 1, false},
+        {1, 2, true},
+        {1, 3, true},
     };
     start();
     projectdir = dir_ / "project";
@@ -222,7 +228,8 @@ TEST_F(Shell, QuitAsksWhenModified) {
     EXPECT_TRUE(std::filesystem::exists(projectdir / "qmwavelorestate.xml"));
     EXPECT_TRUE(std::filesystem::exists(projectdir / "QM_Wave_Lore_output" / "config.c"));
     const ui::PopupRecord& p = fe_.popups().back();
-    EXPECT_EQ(p.buttons, (std::vector<std::string>{"Cancel", "Exit without saving", "Save & exit"}));
+    EXPECT_EQ(p.buttons,
+              (std::vector<std::string>{"Cancel", "Exit without saving", "Save & exit"}));
     EXPECT_EQ(p.focus_button, 3);
     EXPECT_EQ(p.enter_button, 3);
     EXPECT_EQ(p.escape_button, 1);
