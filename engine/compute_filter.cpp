@@ -216,17 +216,7 @@ int compute_freqgaina() {
 }
 
 int compute_freqgainb() {
-    switch (get_modulation()) {
-    case MOD_ASK_INNERLOOP:
-    case MOD_ASK_SHAPED_INNERLOOP:
-    case MOD_PSK:
-    case MOD_PSK_SHAPED:
-    case MOD_FSK_INNERLOOP:
-    case MOD_MSK:
-        return 0x0A;
-    default:
-        return 0x1F;
-    }
+    return is_inner_afc_loop_modulation(get_modulation()) ? 0x0A : 0x1F;
 }
 
 double compute_afc_settling_time() {

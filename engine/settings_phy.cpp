@@ -432,18 +432,7 @@ void set_phyl(phyl p) {
 }
 
 void update_useinnerafcloop() {
-    switch (get_modulation()) {
-    case MOD_ASK_INNERLOOP:
-    case MOD_ASK_SHAPED_INNERLOOP:
-    case MOD_PSK:
-    case MOD_PSK_SHAPED:
-    case MOD_FSK_INNERLOOP:
-    case MOD_MSK:
-        state_set_useinnerafcloop(1);
-        break;
-    default:
-        state_set_useinnerafcloop(0);
-    }
+    state_set_useinnerafcloop(is_inner_afc_loop_modulation(get_modulation()) ? 1 : 0);
 }
 
 void compute_ppm() {

@@ -22,6 +22,12 @@ inline constexpr int MOD_AFSK = 12;
 inline constexpr int MOD_ASK_AGC = 13; // ASK-type AGC and gains, no ASK filter
 inline constexpr int MOD_RAW = 14;     // no data-rate word, deviation word at twice the scale
 
+// The modulations whose carrier is tracked by the inner AFC loop.
+constexpr bool is_inner_afc_loop_modulation(int m) {
+    return m == MOD_ASK_INNERLOOP || m == MOD_ASK_SHAPED_INNERLOOP || m == MOD_PSK ||
+           m == MOD_PSK_SHAPED || m == MOD_FSK_INNERLOOP || m == MOD_MSK;
+}
+
 // Encoding bits: the value of register 0x011.
 inline constexpr unsigned ENC_INV = 0x01;
 inline constexpr unsigned ENC_DIFF = 0x02;
