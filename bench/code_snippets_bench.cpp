@@ -1,5 +1,8 @@
 // Generating and writing the six firmware files of a project with the template's settings,
-// beside a plain (non-atomic) write of the same bytes to the same files.
+// beside the durable write of the same bytes (temporary file, fdatasync, rename) of each.
+#include "beside_floor.h"
+#include "durable_write.h"
+
 #include "engine/QM_Wavelore_globalvars.h"
 #include "engine/set_registers.h"
 #include "output/code_snippets.h"
@@ -61,21 +64,6 @@ TemplateProject& project() {
 }
 
 void BM_code_snippets(benchmark::State& st) {
-    if (!project().ready()) {
-        st.SkipWithError("template project not set up");
-        return;
-    }
-    for (auto _ : st) {
-        const CodeSnippetsResult r = code_snippets();
-        if (!r.ok()) {
-            st.SkipWithError("a file could not be written");
-            return;
-        }
-    }
-}
-BENCHMARK(BM_code_snippets);
-
-void BM_plain_write_of_the_same_bytes(benchmark::State& st) {
     if (!project().ready() || !code_snippets().ok()) {
         st.SkipWithError("template project not set up");
         return;
@@ -85,14 +73,18 @@ void BM_plain_write_of_the_same_bytes(benchmark::State& st) {
         std::ifstream in(project().file(name), std::ios::binary);
         texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    for (auto _ : st) {
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            std::ofstream out(project().file(CODE_SNIPPETS_FILES[i]),
-                              std::ios::binary | std::ios::trunc);
-            out.write(texts[i].data(), static_cast<std::streamsize>(texts[i].size()));
-        }
-    }
+    bool ok = true;
+    bench::run_beside_floor(
+        st, bench::Pairs(1e-3, "ms"), [&] { ok = code_snippets().ok() && ok; },
+        [&] {
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                fs::path floor_file = project().file(CODE_SNIPPETS_FILES[i]);
+                floor_file += ".floor";
+                ok = bench::durable_write(floor_file, texts[i]) && ok;
+            }
+        });
+    if (!ok) st.SkipWithError("a file could not be written");
 }
-BENCHMARK(BM_plain_write_of_the_same_bytes);
+BENCHMARK(BM_code_snippets)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,8 +14,14 @@ function(qmw_library target)
   endif()
 endfunction()
 
+set(QMW_TEST_SHARDS 4 CACHE STRING "CTest entries per test program, each running every n-th test")
+set(QMW_TEST_TIMEOUT 300 CACHE STRING "Seconds that one CTest entry may run")
+
 # qmw_test_suite(<name> DIR <folder> DEPS <targets>...)
-# One GoogleTest program of every *_test.cpp in <folder>, each test registered with CTest.
+# One GoogleTest program of every *_test.cpp in <folder>, registered with CTest as
+# QMW_TEST_SHARDS entries <name>:<i>/<n>: entry i runs every n-th test, starting at the i-th,
+# in one process (GoogleTest sharding), as a process per test costs more than most tests.
+# A failing entry's output names each failed test; a hung one ends with the test that hangs.
 function(qmw_test_suite name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*_test.cpp)
@@ -26,6 +32,12 @@ function(qmw_test_suite name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_dependencies(${name} qmw_resources)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(shards ${QMW_TEST_SHARDS})
+  foreach(i RANGE 1 ${shards})
+    math(EXPR index "${i} - 1")
+    add_test(NAME ${name}:${i}/${shards} COMMAND ${name})
+    set_tests_properties(${name}:${i}/${shards} PROPERTIES
+      TIMEOUT ${QMW_TEST_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()

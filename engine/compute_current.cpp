@@ -59,7 +59,7 @@ double vco_line(double i1, double i2) {
 }
 
 double band_current(const BandCurrents& high, const BandCurrents& low, double ext1, double ext2) {
-    if (get_vcomode() != 0) return vco_line(ext1, ext2);
+    if (get_vcomode() != VCOMODE_VCO1) return vco_line(ext1, ext2);
     return by_reference(get_rfdiv() ? low : high);
 }
 
@@ -90,7 +90,7 @@ double get_synthrx_current() {
 }
 
 double compute_itx() {
-    const double c = get_vcomode() == 1 ? 3.5 : 5.5;
+    const double c = get_vcomode() == VCOMODE_VCO2 ? 3.5 : 5.5;
     return std::pow(10.0, (get_txpwr() + 1) / 10) / 0.5 / 1.8 + c + get_i_powerdown();
 }
 

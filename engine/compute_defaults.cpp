@@ -73,13 +73,13 @@ struct Rows {
 
 std::optional<Rows> class_rows() {
     switch (get_vcomode()) {
-    case 0:
+    case VCOMODE_VCO1:
         if (is_868())
             return Rows{is_868int_wb_tx() ? &int868_wb : &int868_nb,
                         is_868int_wb_rx() ? &int868_wb : &int868_nb};
         return Rows{is_433int_wb_tx() ? &int433_wb : &int433_nb,
                     is_433int_wb_rx() ? &int433_wb : &int433_nb};
-    case 1: {
+    case VCOMODE_VCO2: {
         const ClassCodes* narrow = is_fastref() ? &ext_fast_nb : &ext_slow_nb;
         return Rows{is_ext_wb_tx() ? &ext_wb : narrow, is_ext_wb_rx() ? &ext_wb : narrow};
     }
@@ -89,17 +89,17 @@ std::optional<Rows> class_rows() {
 }
 
 bool internal_vco(int rfdiv) {
-    return get_vcomode() == 0 && get_rfdiv() == rfdiv;
+    return get_vcomode() == VCOMODE_VCO1 && get_rfdiv() == rfdiv;
 }
 
 } // namespace
 
 int is_vco1() {
-    return get_vcomode() == 0;
+    return get_vcomode() == VCOMODE_VCO1;
 }
 
 int is_vco2() {
-    return get_vcomode() == 1;
+    return get_vcomode() == VCOMODE_VCO2;
 }
 
 int is_868() {
@@ -137,11 +137,11 @@ int is_ext_wb_rx() {
 int frequency_possible(double f, int vcomode, int rfdiv) {
     if (rfdiv != 0) f *= 2;
     switch (vcomode) {
-    case 0:
+    case VCOMODE_VCO1:
         return vco1_min_freq <= f && f <= vco1_max_freq;
-    case 1:
+    case VCOMODE_VCO2:
         return vco2_min_freq <= f && f <= vco2_max_freq;
-    case 2:
+    case VCOMODE_EXTVCO:
         return 1;
     default:
         return 0;
@@ -189,12 +189,12 @@ void set_optimal_dev_and_bw() {
     const double br = get_br();
     const double m = get_empirical_optimal_modh();
     switch (get_modulation()) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
+    case MOD_ASK:
+    case MOD_ASK_INNERLOOP:
+    case MOD_ASK_SHAPED:
+    case MOD_ASK_SHAPED_INNERLOOP:
+    case MOD_PSK:
+    case MOD_PSK_SHAPED:
         set_bw(br);
         set_modh(m);
         adjust_halfdev();
@@ -220,13 +220,13 @@ void set_optimal_dev_and_bw() {
         set_bw(bw_fixed);
         set_modh(m);
         break;
-    case 13:
-    case 14:
+    case MOD_ASK_AGC:
+    case MOD_RAW:
         set_bw(bw_fixed);
         set_halfdev(0.0);
         set_modh(0.0);
         break;
-    default: // 6 and unknown codes keep their values
+    default: // MOD_FSK_INNERLOOP and unknown codes keep their values
         break;
     }
     call_hook(panel_hooks.check_phy);

@@ -57,24 +57,24 @@ double compute_txbw() {
     const double br = get_br();
     const double h = get_modh();
     switch (get_modulation()) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
+    case MOD_ASK:
+    case MOD_ASK_INNERLOOP:
+    case MOD_ASK_SHAPED:
+    case MOD_ASK_SHAPED_INNERLOOP:
+    case MOD_PSK:
+    case MOD_PSK_SHAPED:
         return br;
-    case 7:
-    case 8:
-    case 9:
-    case 10:
+    case MOD_MSK:
+    case MOD_FSK:
+    case MOD_GFSK_BT03:
+    case MOD_GFSK_BT05:
         return br * (1 + h);
-    case 11:
+    case MOD_4FSK:
         return br * (1 + 3 * h);
-    case 12:
+    case MOD_AFSK:
         return 2 * (max_double(get_afsk_mark(), get_afsk_space()) + get_halfdev());
-    case 13:
-    case 14:
+    case MOD_ASK_AGC:
+    case MOD_RAW:
         return 25000.0;
     default:
         std::printf("compute_txwb:: modulation not implemented!\n");
@@ -140,7 +140,7 @@ void compute_fif_fsk() {
 void compute_fifs() {
     if (state_get_manualfif() != 0) return;
     const int m = get_modulation();
-    if (m >= 0 && m <= 3)
+    if (m >= MOD_ASK && m <= MOD_ASK_SHAPED_INNERLOOP)
         compute_fif_ask();
     else
         compute_fif_fsk();
@@ -178,21 +178,21 @@ int compute_freqgaind() {
     if (ratio > 0 && std::isfinite(ratio))
         k = ui::convert_number<int>(std::log(ratio) * 1.4426950408889634 + 0.5) - 4;
     switch (get_modulation()) {
-    case 0:
-    case 2:
+    case MOD_ASK:
+    case MOD_ASK_SHAPED:
         return limit_int(k, 0, val_MAXFREQGAIND);
-    case 1:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 13:
-    case 14:
+    case MOD_ASK_INNERLOOP:
+    case MOD_ASK_SHAPED_INNERLOOP:
+    case MOD_PSK:
+    case MOD_PSK_SHAPED:
+    case MOD_FSK_INNERLOOP:
+    case MOD_MSK:
+    case MOD_ASK_AGC:
+    case MOD_RAW:
         return freqgain_inner_loop;
-    case 11:
+    case MOD_4FSK:
         return limit_int((coded_stream() ? k + 2 : k) + 2, 0, val_MAXFREQGAIND);
-    case 12:
+    case MOD_AFSK:
         return limit_int(k + 3, 0, val_MAXFREQGAIND);
     default:
         return limit_int(coded_stream() ? k + 2 : k, 0, val_MAXFREQGAIND);
@@ -201,14 +201,14 @@ int compute_freqgaind() {
 
 int compute_freqgaina() {
     switch (get_modulation()) {
-    case 1:
-    case 3:
+    case MOD_ASK_INNERLOOP:
+    case MOD_ASK_SHAPED_INNERLOOP:
         return 0x56;
-    case 4:
-    case 5:
+    case MOD_PSK:
+    case MOD_PSK_SHAPED:
         return 0x46;
-    case 6:
-    case 7:
+    case MOD_FSK_INNERLOOP:
+    case MOD_MSK:
         return 0x26;
     default:
         return 0x0F;
@@ -216,43 +216,33 @@ int compute_freqgaina() {
 }
 
 int compute_freqgainb() {
-    switch (get_modulation()) {
-    case 1:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        return 0x0A;
-    default:
-        return 0x1F;
-    }
+    return is_inner_afc_loop_modulation(get_modulation()) ? 0x0A : 0x1F;
 }
 
 double compute_afc_settling_time() {
     double tolerance = 0.0;
     switch (get_modulation()) {
-    case 0:
-    case 2:
+    case MOD_ASK:
+    case MOD_ASK_SHAPED:
         tolerance = 0.2 * get_br() / 4;
         break;
-    case 1:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7: {
+    case MOD_ASK_INNERLOOP:
+    case MOD_ASK_SHAPED_INNERLOOP:
+    case MOD_PSK:
+    case MOD_PSK_SHAPED:
+    case MOD_FSK_INNERLOOP:
+    case MOD_MSK: {
         // The inner loop settles in 256 symbol periods.
         const double br = get_br();
         return br > 0 ? 256 / br : 0.0;
     }
-    case 8:
-    case 9:
-    case 10:
-    case 12:
+    case MOD_FSK:
+    case MOD_GFSK_BT03:
+    case MOD_GFSK_BT05:
+    case MOD_AFSK:
         tolerance = 0.2 * get_halfdev();
         break;
-    case 11:
+    case MOD_4FSK:
         tolerance = 0.1 * get_halfdev();
         break;
     default:

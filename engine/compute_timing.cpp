@@ -19,10 +19,6 @@ namespace {
 constexpr double ack_delay_ms = 1.0;
 constexpr int timestamp_symbols = 19;
 constexpr int timestamp_symbols_hdlc = 27;
-constexpr int framing_hdlc = 2;
-constexpr int rxmode_wor = 1;
-constexpr int rxmode_sync = 2;
-constexpr int txmode_lpxosc = 1;
 
 // Bit rate of the timing: the symbol rate, doubled for 4-FSK and halved once for FEC or
 // for Manchester on an encoded quantity.
@@ -34,7 +30,22 @@ double timing_rate(int unenc) {
 }
 
 bool sync_framed(int mode) {
-    return (mode & 7) == 3;
+    return (mode & 7) == FRAMINGMODE_RAW;
+}
+
+// Relative slack of a period count before the ceiling takes the next period: far above the
+// rounding error of a time converted between s and ms (a few 1e-16), far below one period
+// up to UINT32_MAX periods (1e-12 * 2^32 < 0.005).
+constexpr double period_count_slack = 1e-12;
+
+// ceil(t * f), not yet clamped to the timer's count, except that a t within tolerance (s)
+// of a whole number of periods, or a count within the slack of one, is that number.
+double period_count(double t, double f, double tolerance = 0.0) {
+    const double x = t * f;
+    const double whole = std::round(x);
+    // An infinite x fails the test (inf - inf is NaN) and stays infinite.
+    if (std::abs(whole - x) <= tolerance * f + std::abs(x) * period_count_slack) return whole;
+    return std::ceil(x);
 }
 
 // Number of 16-bit wake-up timer wraps within t at clock f; never negative.
@@ -50,11 +61,11 @@ double window_floor(double constant) {
 
 } // namespace
 
-double bits_to_ms(int bits, int unenc) {
+double bits_to_ms(long long bits, int unenc) {
     const double r = timing_rate(unenc);
     if (!(r > 0)) return 0.0;
-    // Formed in 64 bits: 1000 * bits must not wrap for large counts.
-    return static_cast<double>(1000LL * bits) / r;
+    // In double: 1000 * bits must not wrap for large counts (exact below 2^53 / 1000 bits).
+    return 1000.0 * static_cast<double>(bits) / r;
 }
 
 double ms_to_bits(double ms, int unenc) {
@@ -62,18 +73,26 @@ double ms_to_bits(double ms, int unenc) {
 }
 
 uint32_t time_to_periods(double t, double f) {
-    return ui::convert_number<uint32_t>(std::ceil(t * f));
+    return ui::convert_number<uint32_t>(period_count(t, f));
 }
 
-double granularize_time(double t, double f) {
+double granularize_time(double t, double f, double tolerance) {
     if (!(f > 0)) return t;
-    return time_to_periods(t, f) / f;
+    return ui::convert_number<uint32_t>(period_count(t, f, tolerance)) / f;
+}
+
+bool exceeds_timer(double t, double f, double tolerance) {
+    return f > 0 && period_count(t, f, tolerance) > UINT32_MAX;
+}
+
+double timer_max_time(double f) {
+    return UINT32_MAX / f;
 }
 
 double get_preamble_len_ms(int minimal) {
     double t = bits_to_ms(state_get_preamble_len(), state_get_preamble_unenc()) +
                bits_to_ms(state_get_preamble_appendbits(), 0);
-    if (state_get_rxmode() == rxmode_wor && minimal != 1) t += state_get_wakeup_preamble_len_ms();
+    if (state_get_rxmode() == RXMODE_WOR && minimal != 1) t += state_get_wakeup_preamble_len_ms();
     return t;
 }
 
@@ -88,15 +107,15 @@ double get_synclen_ms() {
 
 double compute_total_packetlen_ms(int minimal) {
     const int mode = state_get_framingmode();
-    if (mode != framing_hdlc && !sync_framed(mode))
+    if (mode != FRAMINGMODE_HDLC && !sync_framed(mode))
         std::printf("compute_total_packetlen_ms:: framing mode not implemented\n");
     double t = get_preamble_len_ms(minimal);
     const int payload =
         minimal == 1 ? get_minpayloadlen() : static_cast<int>(state_get_payloadlen());
     int bits = 8 * state_get_maclen() + get_crclen() + 8 * payload + 2;
-    if (mode == framing_hdlc) bits += 32;
+    if (mode == FRAMINGMODE_HDLC) bits += 32;
     if (get_phy_fec()) bits += 4;
-    if (mode == 11) bits += 16;
+    if (mode == FRAMINGMODE_PN9_COMPAT) bits += 16;
     const double br_wire = get_br_wire();
     if (br_wire > 0) t += bits / br_wire * 1000;
     if (sync_framed(mode)) t += get_synclen_ms();
@@ -118,7 +137,7 @@ int compute_min_preamble_len() {
 int get_minpayloadlen() {
     return state_get_address_enabled() &&
                    state_get_addrpos() + state_get_addrlen() >= state_get_maclen() &&
-                   state_get_crcmode() != 0
+                   state_get_crcmode() != CRCMODE_OFF
                ? 1
                : 0;
 }
@@ -133,7 +152,7 @@ double compute_ack_timeout_ms() {
 
 double get_dt_timestamp() {
     const double br = get_br();
-    const bool hdlc = state_get_framingmode() == framing_hdlc;
+    const bool hdlc = state_get_framingmode() == FRAMINGMODE_HDLC;
     const double framed_ms =
         hdlc ? get_preamble_len_ms(0) : get_preamble_len_ms(0) + get_synclen_ms();
     const int symbols = hdlc ? timestamp_symbols_hdlc : timestamp_symbols;
@@ -142,7 +161,7 @@ double get_dt_timestamp() {
 
 void set_framingmode_default() {
     const uint8_t mode = state_get_framingmode();
-    const bool compat = mode == 11 || mode == 19;
+    const bool compat = is_compat_framingmode(mode);
     state_set_syncword_len(32);
     state_set_syncword_as_uint(compat ? 0x930B51DE : 0x33553355);
     state_set_len_byte_enabled(1);
@@ -150,16 +169,17 @@ void set_framingmode_default() {
     state_set_maclen(compat ? 2 : 3);
     state_set_msb_first(compat ? 1 : 0);
     state_set_crc_skip_first(0);
-    state_set_crcmode(2);
+    state_set_crcmode(CRCMODE_CRC16);
     state_set_crcinit(0xFFFFFFFF);
 }
 
 unsigned get_wtimer_clksrc_master() {
-    return state_get_txmode() == txmode_lpxosc ? WTIMER_CLKSRC_LPXOSC : WTIMER_CLKSRC_LPOSC;
+    return state_get_txmode() == TXMODE_PERIODIC_LPXOSC ? WTIMER_CLKSRC_LPXOSC
+                                                        : WTIMER_CLKSRC_LPOSC;
 }
 
 unsigned get_wtimer_clksrc_slave() {
-    return state_get_rxmode() == rxmode_sync ? WTIMER_CLKSRC_LPXOSC : WTIMER_CLKSRC_LPOSC;
+    return state_get_rxmode() == RXMODE_SYNC ? WTIMER_CLKSRC_LPXOSC : WTIMER_CLKSRC_LPOSC;
 }
 
 double get_wtimer_frequency(unsigned src) {
@@ -209,10 +229,13 @@ double compute_rxmargin_after_resync(double t, double f, double ppm) {
     return window_floor(0.0013) + 2 * ppm * 1e-6 * t + 0.0002 * timer_wraps(t, f);
 }
 
-void update_sync_rxmargins() {
+bool update_sync_rxmargins() {
     const double ppm = get_lposc_ppm();
     const double t = state_get_packetper();
-    const double f = get_lpxoscfrequency() / std::pow(2.0, get_wt_prescaler_lpxosc() - 1);
-    set_rx_margin(granularize_time(compute_rxmargin(t, f, ppm), f));
-    set_rx_margin_after_resync(granularize_time(compute_rxmargin_after_resync(t, f, ppm), f));
+    const double f = get_sync_timer_frequency();
+    const double margin = compute_rxmargin(t, f, ppm);
+    const double margin_after_resync = compute_rxmargin_after_resync(t, f, ppm);
+    set_rx_margin(granularize_time(margin, f));
+    set_rx_margin_after_resync(granularize_time(margin_after_resync, f));
+    return exceeds_timer(margin, f) || exceeds_timer(margin_after_resync, f);
 }

@@ -11,12 +11,21 @@ inline constexpr unsigned WTIMER_CLKSRC_LPXOSC = 3; // low-power crystal oscilla
 
 // Conversions at the current bit rate; Manchester applies only when unenc is 0.
 // A rate that is not positive gives 0.0 ms.
-double bits_to_ms(int bits, int unenc);
+double bits_to_ms(long long bits, int unenc);
 double ms_to_bits(double ms, int unenc);
 // Whole periods of clock f (Hz) covering t (s): ceil(t * f), clamped to 0 .. UINT32_MAX.
+// A count above a whole number by far less than a period (the few ulps that s <-> ms
+// conversions leave) counts as that whole number, so that rounding a rounded time keeps it.
 uint32_t time_to_periods(double t, double f);
-// t (s) rounded up to whole periods of f; t unchanged when f is not positive.
-double granularize_time(double t, double f);
+// t (s) rounded up to whole periods of f, at most UINT32_MAX of them; t unchanged when f is
+// not positive. tolerance (s): a t that lies within it of a whole number of periods, above or
+// below, is that number; 0 for a time as computed or typed, half the resolution for a time
+// read back from text that keeps it to fewer digits than its whole periods need.
+double granularize_time(double t, double f, double tolerance = 0.0);
+// True when t (s) needs more than UINT32_MAX periods of f: granularize_time shortens it.
+bool exceeds_timer(double t, double f, double tolerance = 0.0);
+// The longest time that UINT32_MAX periods of f (Hz) span, s.
+double timer_max_time(double f);
 
 double get_preamble_len_ms(int minimal); // minimal 1: without the wake-up preamble
 double get_synclen_ms();
@@ -41,4 +50,6 @@ std::string get_wtimer_clksrcname_slave();
 // and clock tolerance ppm.
 double compute_rxmargin(double t, double f, double ppm);
 double compute_rxmargin_after_resync(double t, double f, double ppm);
-void update_sync_rxmargins();
+// Sets both margins from the current settings, rounded to LPXOSC timer ticks; true when one
+// of them was longer than the timer counts and has been shortened to its limit.
+bool update_sync_rxmargins();

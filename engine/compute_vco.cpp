@@ -122,9 +122,9 @@ uint8_t compute_vco2_vcoi_startval(double f, int rfdiv) {
 
 uint8_t compute_rng_startval(double f, int rfdiv, unsigned iref) {
     switch (get_pinconfig().vcomode) {
-    case 0:
+    case VCOMODE_VCO1:
         return compute_vco1_rng_startval(f, rfdiv, iref);
-    case 1:
+    case VCOMODE_VCO2:
         return compute_vco2_rng_startval(f, rfdiv);
     default:
         return 0xFF;
@@ -133,9 +133,9 @@ uint8_t compute_rng_startval(double f, int rfdiv, unsigned iref) {
 
 uint8_t compute_vcoi_startval(double f, int rfdiv, unsigned iref) {
     switch (get_pinconfig().vcomode) {
-    case 0:
+    case VCOMODE_VCO1:
         return compute_vco1_vcoi_startval(f, rfdiv, iref);
-    case 1:
+    case VCOMODE_VCO2:
         return compute_vco2_vcoi_startval(f, rfdiv);
     default:
         return 0;
@@ -147,12 +147,12 @@ uint8_t compute_vcoi_startval(double f, int rfdiv, unsigned iref) {
 void set_vcoi_estimate() {
     if (get_manual_vcoi() != 0) return;
     switch (get_vcomode()) {
-    case 0:
+    case VCOMODE_VCO1:
         set_vcoi(vco1_vcoi_estimate[compute_vco1_rng_startval(get_freq(), get_rfdiv(), get_iref()) &
                                     15] +
                  7);
         break;
-    case 1: {
+    case VCOMODE_VCO2: {
         const double fvco = get_freq() * (get_rfdiv() + 1);
         // Saturating conversion: a state file can bring any carrier, even NaN.
         set_vcoi(ui::convert_number<int>(
@@ -192,9 +192,8 @@ uint8_t refdiv_by_ratio(uint8_t start) {
 } // namespace
 
 uint8_t get_refdiv_rx() {
-    const uint8_t start =
-        get_xtal_frequency() >= refdiv2_rx_cornerfreq && get_rfdiv() != 0 && get_vcomode() == 0 ? 1
-                                                                                                : 0;
+    const uint8_t start = get_xtal_frequency() >= refdiv2_rx_cornerfreq && get_rfdiv() != 0 &&
+                          get_vcomode() == VCOMODE_VCO1;
     return refdiv_by_ratio(start);
 }
 

@@ -67,6 +67,22 @@ double log2(double x) {
 }
 } // namespace qmw
 
+std::optional<std::string_view> scan_token(std::string_view& s) {
+    skip_space(s);
+    std::size_t n = 0;
+    while (n < s.size() && !is_space(s[n]))
+        ++n;
+    if (n == 0) return std::nullopt;
+    const std::string_view token = s.substr(0, n);
+    s.remove_prefix(n);
+    return token;
+}
+
+locale_t c_locale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return c;
+}
+
 uint8_t to_log_35(unsigned n) {
     if (n > 3968) return 0xFF;
     unsigned e = 0;
@@ -101,11 +117,14 @@ void print_residual(std::string& buffer, uint8_t b, int mirror) {
     buffer += "  ";
 }
 
-int myrun(const sys::Command& cmd, const std::string& what) {
-    const sys::WaitHooks hooks{.before = [&what](const sys::Command&) { ui::begin_wait(what); },
-                               .during = [] { ui::wait_tick(); },
-                               .after = [] { ui::end_wait(); }};
-    // The result's exit code is nonzero for every failure: -1 when the child did not start or
-    // was lost, 128 + signal when signalled.
-    return sys::run_and_wait(cmd, hooks).exit_code;
+sys::RunResult myrun(const sys::Command& cmd, const std::string& what) {
+    // The exit code is nonzero for every failure: -1 when the child did not start or was
+    // lost, 128 + signal when signalled.
+    return sys::run_and_wait(cmd, busy_notice(what));
+}
+
+sys::WaitHooks busy_notice(const std::string& what) {
+    return {.before = [what](const sys::Command&) { ui::begin_wait(what); },
+            .during = [] { ui::wait_tick(); },
+            .after = [] { ui::end_wait(); }};
 }

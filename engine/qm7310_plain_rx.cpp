@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int mod_ask_agc = 13; // ASK-type AGC and gains, no ASK filter search
-constexpr int mod_rx_raw = 14;  // tracking loops instead of a data-rate word
 constexpr int agc_min = 3;
 constexpr uint16_t set_base = 0x120;  // receiver parameter set 0
 constexpr uint16_t set_stride = 0x10; // set n at set_base + n * set_stride
@@ -28,11 +26,11 @@ constexpr double rf_loop_target = 400.0;
 constexpr double freq_loop_target = 4000.0;
 
 bool is_ask(int modulation) {
-    return modulation <= 3;
+    return modulation <= MOD_ASK_SHAPED_INNERLOOP;
 }
 
 bool has_ask_gains(int modulation) {
-    return is_ask(modulation) || modulation == mod_ask_agc;
+    return is_ask(modulation) || modulation == MOD_ASK_AGC;
 }
 
 uint8_t agc_byte(uint8_t high, uint8_t low) {
@@ -115,8 +113,8 @@ uint8_t afsk_detector_code(double br, unsigned dec, double f_adc) {
 // Increment of FREQGAIND in parameter set 3.
 int freqgaind_set3_increment(int modulation) {
     switch (modulation) {
-    case 0:
-    case 2:
+    case MOD_ASK:
+    case MOD_ASK_SHAPED:
     case MOD_FSK:
     case MOD_GFSK_BT03:
     case MOD_GFSK_BT05:
@@ -167,14 +165,14 @@ void set_rx(double bw, double br, int modulation, double afsk_space, double afsk
         const uint8_t a = agc(br);
         Write_QM12_Reg(0x120, agc_byte(static_cast<uint8_t>(limit_int(a + 7, 3, 14)), a));
         Write_QM12_Mask(0x126, 0, 0x0F);
-    } else if (modulation == mod_rx_raw) {
+    } else if (modulation == MOD_RAW) {
         Write_QM12_Reg(0x120, agc_byte(agc(0.01 * bw), agc(0.1 * bw)));
         Write_QM12_Mask(0x126, 0xF, 0x0F);
         Write_QM12_Reg(0x12E, 6);
     } else {
         Write_QM12_Reg(0x120, agc_byte(agc(br / 100), agc(br)));
     }
-    if (modulation == 4 || modulation == MOD_PSK_SHAPED) Write_QM12_Reg(0xF5F, 0xE1);
+    if (modulation == MOD_PSK || modulation == MOD_PSK_SHAPED) Write_QM12_Reg(0xF5F, 0xE1);
     if (modulation >= MOD_FSK && modulation <= MOD_4FSK) {
         const double window = modulation == MOD_4FSK ? get_modh() * 768 * 0.75 : 256 * ex;
         const int32_t delta = ui::convert_number<int32_t>(window);
@@ -185,7 +183,7 @@ void set_rx(double bw, double br, int modulation, double afsk_space, double afsk
         write_reg_word(0x10E, 0, 2);
     }
 
-    if (modulation == mod_rx_raw) {
+    if (modulation == MOD_RAW) {
         set_rx_raw(bw, dec, f_adc);
         return;
     }

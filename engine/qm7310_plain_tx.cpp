@@ -14,7 +14,6 @@ const uint8_t modulation_regcode[MODULATION_CODE_COUNT] = {0, 1, 0, 1, 4,  4, 6,
 namespace {
 
 constexpr int mod_max = MODULATION_CODE_COUNT - 1;
-constexpr int mod_tx_raw = 14; // deviation word at twice the scale, no data-rate word
 constexpr double afsk_dev_factor = 0.858785;
 
 // 0x160 bits 1:0 for modulations 6 to 12: 0 none, 2 Gaussian BT 0.3, 3 Gaussian BT 0.5.
@@ -46,11 +45,11 @@ void set_tx(double dev, double br, int modulation, double afsk_space, double afs
     modulation = limit_int(modulation, 0, mod_max);
 
     Write_QM12_Mask(0x010, modulation_regcode[modulation], 0x1F);
-    Write_QM12_Mask(0x164, modulation <= 1 ? 0x00 : 0x04, 0x04);
-    if (modulation >= 6 && modulation <= MOD_AFSK)
+    Write_QM12_Mask(0x164, modulation <= MOD_ASK_INNERLOOP ? 0x00 : 0x04, 0x04);
+    if (modulation >= MOD_FSK_INNERLOOP && modulation <= MOD_AFSK)
         Write_QM12_Mask(0x160, shaping_code(modulation), 0x03);
 
-    if (modulation == mod_tx_raw) {
+    if (modulation == MOD_RAW) {
         write_reg_word(0x161, per_xtal_word(16777216.0 * dev, x), 3);
         write_reg_word(0x1110, 0, 2);
         write_reg_word(0x1112, 0, 2);

@@ -12,25 +12,28 @@
 #include "engine/settings_phy.h"
 #include "engine/settings_pincfg.h"
 #include "engine/state.h"
+#include "platform/sys/files.h"
 #include "platform/sys/program_dir.h"
 #include "platform/ui/value_conv.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <utility>
 
 namespace {
 
 // The description file is read in the pieces that a 100-character line buffer takes:
 // at most 99 characters, ending after a line end when one comes first.
 constexpr std::size_t piece_chars = 99;
+
+// A line for each table entry is well under a megabyte; the bound keeps out only absurd files.
+constexpr std::size_t description_max_bytes = std::size_t{64} << 20;
 
 struct TabLine {
     std::string_view name;
@@ -43,47 +46,9 @@ void set_name(qm7310_reg& r, std::string_view name) {
     std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name));
 }
 
-// A token as %s reads it: leading white space skipped, then up to the next white space.
-std::optional<std::string_view> read_token(std::string_view& s) {
-    skip_space(s);
-    std::size_t n = 0;
-    while (n < s.size() && !is_space(s[n]))
-        ++n;
-    if (n == 0) return std::nullopt;
-    std::string_view token = s.substr(0, n);
-    s.remove_prefix(n);
-    return token;
-}
-
-// A hexadecimal number as %x reads it (white space, optional sign, optional 0x), of any
-// length: the magnitude saturates above 32 bits and the low 8 bits are kept exactly, so
-// neither the index test nor the stored byte can be fooled by wrap-around.
-struct HexNumber {
-    bool negative = false;
-    uint64_t magnitude = 0;
-    uint8_t low8 = 0;
-};
-
-std::optional<HexNumber> read_hex(std::string_view& s) {
-    skip_space(s);
-    HexNumber h;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        h.negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.size() >= 3 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && hex_digit(s[2]) >= 0)
-        s.remove_prefix(2);
-    std::size_t n = 0;
-    for (; n < s.size() && hex_digit(s[n]) >= 0; ++n) {
-        const unsigned d = static_cast<unsigned>(hex_digit(s[n]));
-        if (h.magnitude <= UINT32_MAX) h.magnitude = h.magnitude * 16 + d;
-        h.low8 = static_cast<uint8_t>(h.low8 * 16 + d);
-    }
-    if (n == 0) return std::nullopt;
-    s.remove_prefix(n);
-    if (h.negative) h.low8 = static_cast<uint8_t>(-h.low8);
-    return h;
-}
+// "%x" of any length: the index test sees a saturated magnitude and the stored byte the exact
+// low 8 bits, so neither can be fooled by wrap-around.
+constexpr HexForm tab_hex{.leading_space = true, .sign = true, .prefix = HexForm::Prefix::Optional};
 
 // The names become identifiers of the generated firmware and attributes of the state file.
 bool is_c_identifier(std::string_view s) {
@@ -99,74 +64,96 @@ bool is_c_identifier(std::string_view s) {
 // A name that is no C identifier makes the line a bad one.
 std::optional<TabLine> parse_line(std::string_view s) {
     s = s.substr(0, s.find('\0')); // the text of a line buffer ends at a NUL
-    const auto name = read_token(s);
+    const auto name = scan_token(s);
     if (!name || !is_c_identifier(*name)) return std::nullopt;
-    const auto index = read_hex(s);
+    const auto index = scan_hex(s, tab_hex);
     if (!index) return std::nullopt;
-    const auto value = read_hex(s);
+    const auto value = scan_hex(s, tab_hex);
     if (!value) return std::nullopt;
-    if ((index->negative && index->magnitude != 0) || index->magnitude >= QM7310_NUM_REGS)
+    if ((index->negative && index->value != 0) || index->value >= QM7310_NUM_REGS)
         return std::nullopt;
-    return TabLine{*name, static_cast<unsigned>(index->magnitude), value->low8};
+    return TabLine{*name, index->value, value->low8};
 }
 
-bool read_piece(std::istream& in, std::string& piece) {
-    piece.clear();
-    char c;
-    while (piece.size() < piece_chars && in.get(c)) {
-        piece.push_back(c);
-        if (c == '\n') break;
-    }
-    return !piece.empty();
+std::string_view next_piece(std::string_view& text) {
+    std::size_t n = std::min(text.size(), piece_chars);
+    const std::size_t line_end = text.substr(0, n).find('\n');
+    if (line_end != std::string_view::npos) n = line_end + 1;
+    const std::string_view piece = text.substr(0, n);
+    text.remove_prefix(n);
+    return piece;
 }
 
-using Table = qm7310_reg[QM7310_NUM_REGS];
-
-void reset_entries(Table& table, bool keep) {
-    for (int i = 0; i < QM7310_NUM_REGS; ++i) {
-        qm7310_reg& r = table[i];
-        std::memset(r.name, 0, sizeof r.name);
-        std::snprintf(r.name, sizeof r.name, "QM7310_0x%03X", static_cast<unsigned>(i));
-        r.resetvalue = r.value = r.mask = 0;
-        if (!keep) r.xpertvalue = r.usexpertvalue = 0;
-    }
+// "QM7310_0x%03X"
+void set_default_name(qm7310_reg& r, unsigned index) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    char text[sizeof "QM7310_0x3013"] = "QM7310_0x";
+    std::size_t n = sizeof "QM7310_0x" - 1;
+    if (index > 0xFFF) text[n++] = digits[index >> 12 & 0xF];
+    text[n++] = digits[index >> 8 & 0xF];
+    text[n++] = digits[index >> 4 & 0xF];
+    text[n++] = digits[index & 0xF];
+    set_name(r, {text, n});
 }
 
-void apply_lines(std::istream& in, Table& table, bool keep) {
-    std::string piece;
-    while (read_piece(in, piece)) {
-        const auto line = parse_line(piece);
-        if (!line) continue;
-        qm7310_reg& r = table[line->index];
-        r.resetvalue = r.value = line->value;
-        if (!keep) r.xpertvalue = line->value;
-        set_name(r, line->name);
+// The clean table of the description-file text it was made from (no value: no file).
+// Making it names 12,308 entries, far more work than reading the file, so it is made again
+// only when the text differs; every reload still reads the file.
+struct CleanTable {
+    bool made = false;
+    std::optional<std::string> text;
+    qm7310_reg regs[QM7310_NUM_REGS];
+};
+
+const qm7310_reg* clean_table(std::optional<std::string>&& text) {
+    static CleanTable clean;
+    if (!clean.made || clean.text != text) {
+        load_description(text ? *text : std::string_view{}, clean.regs);
+        clean.text = std::move(text);
+        clean.made = true;
     }
+    return clean.regs;
 }
 
 } // namespace
 
 void load_description(std::string_view text, qm7310_reg (&table)[QM7310_NUM_REGS]) {
-    reset_entries(table, false);
-    std::istringstream in{std::string(text)};
-    apply_lines(in, table, false);
+    for (unsigned i = 0; i < QM7310_NUM_REGS; ++i) {
+        qm7310_reg& r = table[i];
+        set_default_name(r, i);
+        r.resetvalue = r.value = r.xpertvalue = r.mask = r.usexpertvalue = 0;
+    }
+    while (!text.empty()) {
+        const auto line = parse_line(next_piece(text));
+        if (!line) continue;
+        qm7310_reg& r = table[line->index];
+        r.resetvalue = r.value = r.xpertvalue = line->value;
+        set_name(r, line->name);
+    }
 }
 
 void InitRegisters(int keep) {
-    const bool keep_expert = keep == 1;
-    const std::filesystem::path path = sys::program_dir() / "qm7310_regs.tab";
-    reset_entries(qm7310_regs, keep_expert);
-
-    // A folder of that name opens on Linux but reads nothing; it counts as missing.
-    std::error_code ec;
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(path, ec)) file.open(path);
-    if (!file.is_open()) {
+    const std::filesystem::path path = sys::program_files().data / "qm7310_regs.tab";
+    // Anything but a regular file of that name counts as missing, and so does a file that
+    // cannot be read or is larger than any description file.
+    std::optional<std::string> text = sys::read_regular_file(path, description_max_bytes);
+    const bool missing = !text;
+    const qm7310_reg* clean = clean_table(std::move(text));
+    if (keep == 1) {
+        // Name, reset value and computed value lie before the expert value, the mask after it.
+        static_assert(offsetof(qm7310_reg, xpertvalue) == offsetof(qm7310_reg, value) + 1 &&
+                      offsetof(qm7310_reg, mask) == offsetof(qm7310_reg, xpertvalue) + 1);
+        for (int i = 0; i < QM7310_NUM_REGS; ++i) {
+            std::memcpy(&qm7310_regs[i], &clean[i], offsetof(qm7310_reg, xpertvalue));
+            qm7310_regs[i].mask = clean[i].mask;
+        }
+    } else {
+        std::memcpy(qm7310_regs, clean, sizeof qm7310_regs);
+    }
+    if (missing) {
         std::printf("Warning: File %s not found\n", path.c_str());
         std::fflush(stdout);
-        return;
     }
-    apply_lines(file, qm7310_regs, keep_expert);
 }
 
 namespace {
@@ -196,8 +183,8 @@ void write_reference_tx_rx(const phyl& p) {
 
 uint8_t pll_mode(const pinconfig& n, const phyl& p, uint8_t refdiv) {
     unsigned v = static_cast<unsigned>(p.rfdiv) << 2 | (refdiv & 3u);
-    if (n.vcomode < 2) v |= 0x20;
-    if (n.vcomode > 0) v |= 0x10;
+    if (n.vcomode < VCOMODE_EXTVCO) v |= 0x20;
+    if (n.vcomode > VCOMODE_VCO1) v |= 0x10;
     return low8(v);
 }
 
@@ -254,8 +241,9 @@ void write_framing(const framing& f, int modulation) {
     Write_QM12_Reg(0x212, mirror_byte(low8(w >> 16)));
     Write_QM12_Reg(0x211, mirror_byte(low8(w >> 8)));
     Write_QM12_Reg(0x210, mirror_byte(low8(w)));
-    const unsigned sync_bits = static_cast<unsigned>(f.syncword_len - 1);
-    if (f.framingmode != 2) { // HDLC has no sync word
+    // Unsigned: any length a state file holds wraps instead of overflowing.
+    const unsigned sync_bits = static_cast<unsigned>(f.syncword_len) - 1u;
+    if (f.framingmode != FRAMINGMODE_HDLC) { // HDLC has no sync word
         Write_QM12_Reg(0x214, low8((f.sync_unenc ? 0x80u : 0u) | sync_bits));
         Write_QM12_Reg(0x216, low8(sync_bits));
     }
@@ -266,8 +254,8 @@ void write_framing(const framing& f, int modulation) {
     Write_QM12_Reg(0x21C, low8((f.preamble_unenc ? 0x80u : 0u) | (preamble_bits - 1)));
     Write_QM12_Reg(0x21E, low8(preamble_bits - 1));
     unsigned k = 42;
-    if (mode == 2) k = 23;
-    if (mode == 3) k = static_cast<unsigned>(f.syncword_len + 10);
+    if (mode == FRAMINGMODE_HDLC) k = 23;
+    if (mode == FRAMINGMODE_RAW) k = static_cast<unsigned>(f.syncword_len) + 10u;
     Write_QM12_Reg(0x22A, to_log_35(k));
 
     Write_QM12_Reg(0x200, low8((f.addrpos & 0x0Fu) | static_cast<unsigned>(f.crc_skip_first) << 6 |
@@ -317,7 +305,7 @@ void write_fixed(const phyl& p, const pinconfig& n) {
     Write_QM12_Reg(0x2F00, offset_fix);
     Write_QM12_Reg(0x1F00, offset_fix);
     Write_QM12_Reg(0x1F18, 0x06);
-    Write_QM12_Reg(0x2F18, n.vcomode == 0 && p.rfdiv == 1 ? 0x02 : 0x06);
+    Write_QM12_Reg(0x2F18, n.vcomode == VCOMODE_VCO1 && p.rfdiv == 1 ? 0x02 : 0x06);
     write_reg_word(0x106, 0, 3);
     Write_QM12_Reg(0x117, 0xF4);
 }
@@ -348,7 +336,7 @@ void write_deviation_gains() {
 void write_fec_and_baseband() {
     if (get_phy_fec() != 0) {
         const int modulation = get_modulation();
-        Write_QM12_Reg(0x018, modulation == 4 || modulation == MOD_PSK_SHAPED ? 0x33 : 0x13);
+        Write_QM12_Reg(0x018, modulation == MOD_PSK || modulation == MOD_PSK_SHAPED ? 0x33 : 0x13);
     }
     Write_QM12_Reg(0x188, compute_bbtune());
 }

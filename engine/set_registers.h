@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-// Reloads the register table from qm7310_regs.tab in the program folder;
+// Reloads the register table from qm7310_regs.tab in the program's data folder;
 // keep == 1 keeps the expert values and flags, any other value clears them.
 void InitRegisters(int keep);
 

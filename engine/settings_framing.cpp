@@ -212,13 +212,13 @@ void set_framing_default_wakeup_preamble_len_ms() {
 
 int get_crclen() {
     switch (state_get_crcmode()) {
-    case 1: // CCITT
-    case 2: // CRC-16
-    case 3: // DNP
-    case 8: // WMBus format A
-    case 9: // WMBus format B
+    case CRCMODE_CCITT:
+    case CRCMODE_CRC16:
+    case CRCMODE_DNP:
+    case CRCMODE_WMBUS_A:
+    case CRCMODE_WMBUS_B:
         return 16;
-    case 6: // CRC-32
+    case CRCMODE_CRC32:
         return 32;
     default: // off, or a mode without a CRC
         return 0;
@@ -228,7 +228,7 @@ int get_crclen() {
 int get_swcrclen() {
     const uint8_t mode = state_get_framingmode();
     // The chip has no CRC in the compatibility framings nor for the Wireless M-Bus formats.
-    if (mode == 11 || mode == 19 || state_get_crcmode() >= 8) return get_crclen();
+    if (is_compat_framingmode(mode) || state_get_crcmode() >= CRCMODE_WMBUS_A) return get_crclen();
     return 0;
 }
 
@@ -236,8 +236,8 @@ void len_enable_sideeffects() {
     state_set_addrpos(1);
     state_set_lenpos(0);
     state_set_lenbits(8);
-    // PN9 compatibility framing (11) keeps its own length offset.
-    if (state_get_framingmode() != 11) state_set_lenoffs(0);
+    // PN9 compatibility framing keeps its own length offset.
+    if (state_get_framingmode() != FRAMINGMODE_PN9_COMPAT) state_set_lenoffs(0);
 }
 
 void len_disable_sideeffects() {

@@ -21,7 +21,7 @@ uint8_t gui_get_framing_preamble_appendpattern();
 void gui_set_framing_preamble_appendpattern(uint8_t v);
 int gui_get_framing_wakeup_preamble_len_ms(); // ms
 void gui_set_framing_wakeup_preamble_len_ms(int ms);
-uint8_t gui_get_framing_framingmode(); // 2, 3, 11 or 19
+uint8_t gui_get_framing_framingmode(); // FRAMINGMODE_*
 void gui_set_framing_framingmode(uint8_t v);
 int gui_get_framing_syncword_len(); // bits
 void gui_set_framing_syncword_len(int bits);
@@ -94,8 +94,8 @@ framing get_framing();
 void set_framing_default_wakeup_preamble_len_ms();
 // CRC length of the current CRC mode, bits; 0 for an unknown mode.
 int get_crclen();
-// CRC length when the firmware computes the CRC (compatibility framing modes 11 and 19, and
-// the Wireless M-Bus modes 8 and up), else 0.
+// CRC length when the firmware computes the CRC (compatibility framing modes, and the
+// Wireless M-Bus CRC modes), else 0.
 int get_swcrclen();
 
 // Length byte switched on: addrpos 1, lenpos 0, lenbits 8, and lenoffs 0 except in

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int MINIKIT = 1;
-
 int main_int(int control) {
     int v = 0;
     GetCtrlVal(MainPnlNum, control, &v);
@@ -82,7 +80,7 @@ void set_hwcfg_kittype(int v) {
 
 int get_hwcfg_use_lcd() {
     // A state file may bring the box set together with the mini kit; the read corrects it.
-    if (get_hwcfg_kittype() == MINIKIT) {
+    if (get_hwcfg_kittype() == KITTYPE_MINI) {
         set_hwcfg_int(HWCFG_USELCD, 0);
         return 0;
     }
@@ -135,7 +133,7 @@ void set_hwcfg_compiler(int v) {
 }
 
 int hwcfg_is_minikit() {
-    return get_hwcfg_kittype() == MINIKIT;
+    return get_hwcfg_kittype() == KITTYPE_MINI;
 }
 
 int hwcfg_is_g508() {

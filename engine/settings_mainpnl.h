@@ -16,10 +16,13 @@ void set_RX_I_mainpnl(double ua);
 void set_RX_IA_mainpnl(double ua);
 void set_xpertled(int v);
 
-// Kit type: 0 the standard kit, 1 the mini kit.
-int get_hwcfg_kittype();
+// Kit types.
+inline constexpr int KITTYPE_PLAIN = 0; // the development kit
+inline constexpr int KITTYPE_MINI = 1;  // the G508 mini kit
+
+int get_hwcfg_kittype(); // KITTYPE_*
 void set_hwcfg_kittype(int v);
-// The mini kit has no LCD: with kit type 1 every read clears the box and gives 0.
+// The mini kit has no LCD: with KITTYPE_MINI every read clears the box and gives 0.
 int get_hwcfg_use_lcd();
 void set_hwcfg_use_lcd(int v);
 int get_hwcfg_use_com0();

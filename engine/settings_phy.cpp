@@ -432,18 +432,7 @@ void set_phyl(phyl p) {
 }
 
 void update_useinnerafcloop() {
-    switch (get_modulation()) {
-    case 1:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        state_set_useinnerafcloop(1);
-        break;
-    default:
-        state_set_useinnerafcloop(0);
-    }
+    state_set_useinnerafcloop(is_inner_afc_loop_modulation(get_modulation()) ? 1 : 0);
 }
 
 void compute_ppm() {

@@ -4,17 +4,29 @@
 // dBm); the panel shows MHz, kHz, kS/s and kbit/s.
 #include <cstdint>
 
-// Modulation codes 0 to 14 (the codes 1, 3, 4, 6, 13 and 14 have no panel name). Codes 1
-// and 3 to 7 use the inner AFC loop.
+// Modulation codes 0 to 14; the codes 1, 3, 4, 6, 13 and 14 have no panel name. Codes 1 and 3
+// to 7 use the inner AFC loop.
 inline constexpr int MOD_ASK = 0;
+inline constexpr int MOD_ASK_INNERLOOP = 1;
 inline constexpr int MOD_ASK_SHAPED = 2;
+inline constexpr int MOD_ASK_SHAPED_INNERLOOP = 3;
+inline constexpr int MOD_PSK = 4; // the registers of MOD_PSK_SHAPED
 inline constexpr int MOD_PSK_SHAPED = 5;
+inline constexpr int MOD_FSK_INNERLOOP = 6;
 inline constexpr int MOD_MSK = 7;
 inline constexpr int MOD_FSK = 8;
 inline constexpr int MOD_GFSK_BT03 = 9;
 inline constexpr int MOD_GFSK_BT05 = 10;
 inline constexpr int MOD_4FSK = 11; // two bits per symbol
 inline constexpr int MOD_AFSK = 12;
+inline constexpr int MOD_ASK_AGC = 13; // ASK-type AGC and gains, no ASK filter
+inline constexpr int MOD_RAW = 14;     // no data-rate word, deviation word at twice the scale
+
+// The modulations whose carrier is tracked by the inner AFC loop.
+constexpr bool is_inner_afc_loop_modulation(int m) {
+    return m == MOD_ASK_INNERLOOP || m == MOD_ASK_SHAPED_INNERLOOP || m == MOD_PSK ||
+           m == MOD_PSK_SHAPED || m == MOD_FSK_INNERLOOP || m == MOD_MSK;
+}
 
 // Encoding bits: the value of register 0x011.
 inline constexpr unsigned ENC_INV = 0x01;

@@ -6,13 +6,18 @@
 // code in bits 2-0 (ANTSEL, IRQ, DCLK), 3-0 (PWRAMP, DATA) or 4-0 (SYSCLK).
 // DAC configuration byte: bits 3-0 the DAC input, bit 6 DACCLK2, bit 7 DACPWM.
 
+// VCO modes (pinconfig.vcomode).
+inline constexpr int VCOMODE_VCO1 = 0;   // internal inductor
+inline constexpr int VCOMODE_VCO2 = 1;   // external inductor
+inline constexpr int VCOMODE_EXTVCO = 2; // external VCO
+
 // The whole configuration, in the order of the state file's section.
 struct pinconfig {
     int refosc;  // 0 crystal, 1 TCXO
     int vcocal;  // 0 unused, 1 VCO-calibration hardware fitted
     int pa;      // 0 off, 1 differential, 2 single ended, 3 both
     int lf;      // 0 internal, 1 external loop filter
-    int vcomode; // 0 VCO 1 (internal inductor), 1 VCO 2 (external inductor), 2 external VCO
+    int vcomode; // VCOMODE_*
     int pinfuncantsel;
     int pinfuncpwramp;
     int pinfuncirq;

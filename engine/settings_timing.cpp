@@ -8,6 +8,9 @@
 #include "ui/resource/panel_handles.h"
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
 
 // No calibration: all zero, and minfreq above maxfreq.
 constinit vcocalib vcocalib_stored = [] {
@@ -158,15 +161,50 @@ int get_wt_prescaler_lpxosc() {
     return 1;
 }
 
-void granularize_all_sync_times() {
-    const double f = get_lpxoscfrequency() / std::pow(2.0, get_wt_prescaler_lpxosc() - 1);
-    set_resync_timeout_after_powerup(granularize_time(get_resync_timeout_after_powerup(), f));
-    set_resync_pause(granularize_time(get_resync_pause(), f));
-    set_powerupdelay(granularize_time(get_powerupdelay(), f));
+double get_sync_timer_frequency() {
+    return get_lpxoscfrequency() / std::pow(2.0, get_wt_prescaler_lpxosc() - 1);
+}
+
+namespace {
+
+// The six times of granularize_all_sync_times rounded to whole ticks, counting a time within
+// tolerance (s) of a whole tick as that tick; true when one was limited to the timer's count.
+bool granularize_sync_times(double tolerance) {
+    const double f = get_sync_timer_frequency();
+    bool limited = false;
+    const auto granularize = [&](double (*get)(), void (*set)(double)) {
+        const double t = get();
+        limited = exceeds_timer(t, f, tolerance) || limited;
+        set(granularize_time(t, f, tolerance));
+    };
+    granularize(get_resync_timeout_after_powerup, set_resync_timeout_after_powerup);
+    granularize(get_resync_pause, set_resync_pause);
+    granularize(get_powerupdelay, set_powerupdelay);
     // Through the getters and setters, so the rounding is in seconds, not in the panel's ms.
-    set_rx_margin(granularize_time(get_rx_margin(), f));
-    set_rx_margin_after_resync(granularize_time(get_rx_margin_after_resync(), f));
-    set_radio_xtal_prestart(granularize_time(get_radio_xtal_prestart(), f));
+    granularize(get_rx_margin, set_rx_margin);
+    granularize(get_rx_margin_after_resync, set_rx_margin_after_resync);
+    granularize(get_radio_xtal_prestart, set_radio_xtal_prestart);
+    return limited;
+}
+
+} // namespace
+
+bool granularize_all_sync_times() {
+    return granularize_sync_times(0.0);
+}
+
+void granularize_read_sync_times(double resolution) {
+    report_sync_time_limit(granularize_sync_times(resolution / 2));
+}
+
+void report_sync_time_limit(bool limited) {
+    if (!limited) return;
+    // "%.3f" of any double: up to 309 digits, sign, point, three decimals and the end.
+    char limit[std::numeric_limits<double>::max_exponent10 + 8];
+    std::snprintf(limit, sizeof limit, "%.3f", timer_max_time(get_sync_timer_frequency()));
+    MessagePopup("Warning", std::string("A time is longer than the wake-up timer can count.\n"
+                                        "It has been limited to ") +
+                                limit + " s.");
 }
 
 double get_rx_startup_time() {

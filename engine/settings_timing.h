@@ -46,9 +46,21 @@ void set_radio_xtal_prestart(double s);
 
 // Wake-up timer prescaler code with the LPXOSC: ticks at LPXOSC / 2^(code - 1).
 int get_wt_prescaler_lpxosc();
+// Tick frequency of the LPXOSC wake-up timer, Hz.
+double get_sync_timer_frequency();
 // Rounds the power-up time-out, resync pause, LPXOSC settling time, both RX margins and the
-// crystal prestart time up to whole wake-up timer ticks.
-void granularize_all_sync_times();
+// crystal prestart time up to whole wake-up timer ticks. True when one of them was longer
+// than the timer counts and has been shortened to its limit.
+bool granularize_all_sync_times();
+// After a state file has been applied, with its timer clock: the same six times, read back
+// from text that keeps seconds to resolution (s). A time within half the resolution of a
+// whole tick goes onto that tick, the one it was saved on while a tick is no shorter than the
+// resolution; any other is rounded up. One longer than the timer counts is limited, and the
+// user told once.
+void granularize_read_sync_times(double resolution);
+// After an action that rounded the synchronous times: when limited, tells the user once that
+// a time was shortened to the longest the wake-up timer counts.
+void report_sync_time_limit(bool limited);
 
 // Receiver start-up time: boost + settling + offset acquisition + coarse AGC, s.
 double get_rx_startup_time();

@@ -15,7 +15,7 @@
 
 constinit StateRecord state = [] {
     StateRecord s{};
-    s.framing_part.framingmode = 3;
+    s.framing_part.framingmode = FRAMINGMODE_RAW;
     return s;
 }();
 
@@ -285,13 +285,10 @@ namespace {
 constexpr int COMPILER_SDCC = 1;
 constexpr int COMPILER_IAR = 2;
 
-bool sdcc_installed() {
-    using sys::Hive;
-    return sys::registry_read(Hive::LocalMachine,
-                              "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SDCC",
-                              "UninstallString") ||
-           sys::registry_read(Hive::LocalMachine, "Software\\SDCC", "") ||
-           !sys::find_executable("sdcc").empty();
+bool sdcc_installed(const sys::RegistrySnapshot& machine) {
+    return machine.read("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SDCC",
+                        "UninstallString") ||
+           machine.read("Software\\SDCC", "") || !sys::find_executable("sdcc").empty();
 }
 
 bool nonempty_file(const std::filesystem::path& p) {
@@ -299,27 +296,27 @@ bool nonempty_file(const std::filesystem::path& p) {
     return std::filesystem::is_regular_file(p, ec) && std::filesystem::file_size(p, ec) > 0 && !ec;
 }
 
-bool iar_installed() {
-    using sys::Hive;
+bool iar_installed(const sys::RegistrySnapshot& machine) {
     const std::string products = "Software\\IAR Systems\\Installed Products";
-    for (const auto& sub : sys::registry_subkeys(Hive::LocalMachine, products)) {
+    for (const auto& sub : machine.subkeys(products)) {
         const std::string key = products + "\\" + sub;
         std::printf("Trying path %s\n", key.c_str());
-        const auto dir = sys::registry_read(Hive::LocalMachine, key, "TargetDir");
+        const auto dir = machine.read(key, "TargetDir");
         // An empty folder would make the compiler path relative to the working folder.
         if (!dir || dir->empty()) continue;
         const auto bin = std::filesystem::path(*dir) / "bin";
         if (nonempty_file(bin / "icc8051") || nonempty_file(bin / "icc8051.exe")) return true;
     }
-    const std::string workbench = "Software\\IAR Systems\\IAR Embedded Workbench for 8051";
-    return !sys::registry_subkeys(Hive::LocalMachine, workbench).empty();
+    return !machine.subkeys("Software\\IAR Systems\\IAR Embedded Workbench for 8051").empty();
 }
 
 } // namespace
 
 int state_get_compilermask() {
+    // The hive is read once for the whole probe.
+    const sys::RegistrySnapshot machine(sys::Hive::LocalMachine);
     int mask = 0;
-    if (sdcc_installed()) mask |= COMPILER_SDCC;
-    if (iar_installed()) mask |= COMPILER_IAR;
+    if (sdcc_installed(machine)) mask |= COMPILER_SDCC;
+    if (iar_installed(machine)) mask |= COMPILER_IAR;
     return mask;
 }

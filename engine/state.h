@@ -1,18 +1,48 @@
 #pragma once
 // The settings record: the settings that no panel control holds.
-// Initially every field is 0 except framingmode = 3; nothing resets it later.
+// Initially every field is 0 except framingmode = FRAMINGMODE_RAW; nothing resets it later.
 #include <cstdint>
 #include <string>
 
 inline constexpr unsigned STATE_PAYLOAD_MAX = 1024; // bytes
 
+// Transmit modes (mode.txmode).
+inline constexpr int TXMODE_PERIODIC = 0;
+inline constexpr int TXMODE_PERIODIC_LPXOSC = 1; // periodic by the LPXOSC wake-up timer
+inline constexpr int TXMODE_ONDEMAND = 2;
+
+// Receive modes (mode.rxmode).
+inline constexpr int RXMODE_CONTINUOUS = 0;
+inline constexpr int RXMODE_WOR = 1;  // wake-on-radio
+inline constexpr int RXMODE_SYNC = 2; // synchronized
+
 struct mode {
-    int txmode;       // 0 periodic, 1 periodic by the LPXOSC wake-up timer, 2 on demand
-    int rxmode;       // 0 continuous, 1 wake-on-radio, 2 synchronized
+    int txmode;       // TXMODE_*
+    int rxmode;       // RXMODE_*
     double packetper; // s, above 0 once set
     int ack;          // 0/1
     int ack_nr_retx;  // maximum number of retransmissions
 };
+
+// Framing modes (framing.framingmode).
+inline constexpr int FRAMINGMODE_HDLC = 2;
+inline constexpr int FRAMINGMODE_RAW = 3; // raw with pattern match
+inline constexpr int FRAMINGMODE_PN9_COMPAT = 11;
+inline constexpr int FRAMINGMODE_SYNC_COMPAT = 19;
+
+// The compatibility framings fix the preamble, sync word, length and CRC settings.
+constexpr bool is_compat_framingmode(int mode) {
+    return mode == FRAMINGMODE_PN9_COMPAT || mode == FRAMINGMODE_SYNC_COMPAT;
+}
+
+// CRC modes (framing.crcmode); the extended mode adds the Wireless M-Bus frame formats.
+inline constexpr int CRCMODE_OFF = 0;
+inline constexpr int CRCMODE_CCITT = 1;
+inline constexpr int CRCMODE_CRC16 = 2;
+inline constexpr int CRCMODE_DNP = 3;
+inline constexpr int CRCMODE_CRC32 = 6;
+inline constexpr int CRCMODE_WMBUS_A = 8;
+inline constexpr int CRCMODE_WMBUS_B = 9;
 
 struct framing {
     int preamble_len;           // bits
@@ -22,7 +52,7 @@ struct framing {
     int preamble_appendbits;
     uint8_t preamble_appendpattern;
     int sync_unenc;       // 0/1
-    uint8_t framingmode;  // 2 HDLC, 3 raw with pattern match, 11 PN9, 19 sync compatibility
+    uint8_t framingmode;  // FRAMINGMODE_*
     int syncword_len;     // bits, the upper bits of the 32-bit sync word
     uint8_t syncword[4];  // [0] least significant byte
     int len_byte_enabled; // 0/1
@@ -44,7 +74,7 @@ struct framing {
     int sfdcallback;    // 0/1
     int msb_first;      // 0/1
     int crc_skip_first; // 0/1
-    uint8_t crcmode;    // 0 off, 1 CCITT, 2 CRC-16, 3 DNP, 6 CRC-32, 8/9 WMBus A/B
+    uint8_t crcmode;    // CRCMODE_*
     uint32_t crcinit;
     uint8_t pktacceptflags; // 0x04 CRC failures, 0x08 address failures, 0x10 size failures
     uint8_t payload[STATE_PAYLOAD_MAX];

@@ -22,14 +22,6 @@
 
 namespace {
 
-constexpr int TXMODE_LPXOSC = 1;
-constexpr int RXMODE_CONTINUOUS = 0;
-constexpr int RXMODE_SYNC = 2;
-constexpr uint8_t FRAMING_HDLC = 2;
-constexpr uint8_t FRAMING_PN9 = 11;
-constexpr uint8_t FRAMING_SYNC_COMPAT = 19;
-constexpr uint8_t CRC_CCITT = 1;
-
 // All ones over the low n bytes; an address has at most 4.
 uint32_t addr_bytes_mask(unsigned n) {
     if (n == 0) return 0;
@@ -83,12 +75,12 @@ void housekeeping_gui() {
 
 void forbid_lpxosc_if_not_present() {
     if (!hwcfg_is_minikit()) return;
-    if (state_get_txmode() == TXMODE_LPXOSC) state_set_txmode(0);
-    if (state_get_rxmode() == RXMODE_SYNC) state_set_rxmode(0);
+    if (state_get_txmode() == TXMODE_PERIODIC_LPXOSC) state_set_txmode(TXMODE_PERIODIC);
+    if (state_get_rxmode() == RXMODE_SYNC) state_set_rxmode(RXMODE_CONTINUOUS);
 }
 
 void force_txlpxosc_when_rxsync() {
-    if (state_get_rxmode() == RXMODE_SYNC) state_set_txmode(TXMODE_LPXOSC);
+    if (state_get_rxmode() == RXMODE_SYNC) state_set_txmode(TXMODE_PERIODIC_LPXOSC);
 }
 
 void channelstate_restrictions() {
@@ -105,7 +97,7 @@ void channelstate_restrictions() {
 
 void fec_restrictions() {
     if (!get_phy_fec()) return;
-    state_set_framingmode(FRAMING_HDLC);
+    state_set_framingmode(FRAMINGMODE_HDLC);
     state_set_preamble_char(0x7E);
     set_encoding(0);
 }
@@ -137,7 +129,7 @@ void compute_rxstartup() {
 
 void enforce_pn9_restrections() {
     const uint8_t mode = state_get_framingmode();
-    if (mode != FRAMING_PN9 && mode != FRAMING_SYNC_COMPAT) return;
+    if (!is_compat_framingmode(mode)) return;
     state_set_preamble_unenc(1);
     state_set_preamble_appendbits(0);
     state_set_preamble_appendpattern(0);
@@ -149,8 +141,8 @@ void enforce_pn9_restrections() {
     } else {
         state_set_lenbits(0);
     }
-    state_set_crcinit(state_get_crcmode() == CRC_CCITT ? 0 : 0xFFFFFFFF);
-    set_encoding(mode == FRAMING_PN9 ? ENC_INV : 0);
+    state_set_crcinit(state_get_crcmode() == CRCMODE_CCITT ? 0 : 0xFFFFFFFF);
+    set_encoding(mode == FRAMINGMODE_PN9_COMPAT ? ENC_INV : 0);
 }
 
 void clear_unused_addr_mask() {

@@ -23,7 +23,8 @@ void fec_restrictions();
 // The receiver start-up timing codes and units from the crystal frequency, the AFC settling
 // time, the scrambler and the wake-on-energy flag; nothing else writes them.
 void compute_rxstartup();
-// Compatibility framing modes 11 and 19: fixed preamble, sync, length and CRC settings.
+// Compatibility framing modes (is_compat_framingmode): fixed preamble, sync, length and CRC
+// settings.
 void enforce_pn9_restrections();
 // Clears the mask bits above the address length.
 void clear_unused_addr_mask();

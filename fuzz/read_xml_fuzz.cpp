@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     vcocalib_stored = start_calibration;
     extended_mode = 0;
     popups.messages.clear();
-    const int result = read_xml_text(std::string(reinterpret_cast<const char*>(data), size));
+    const int result = read_xml_text({reinterpret_cast<const char*>(data), size});
     const bool refused = !popups.messages.empty() &&
                          popups.messages.back() == "Error: Could not read configuration file";
     if (result != (refused ? 1 : 0)) {

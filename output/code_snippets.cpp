@@ -2,6 +2,7 @@
 
 #include "engine/QM_Wavelore_globalvars.h"
 #include "engine/compute_current.h"
+#include "engine/misc.h"
 #include "engine/qm7310_plain.h"
 #include "engine/settings_mainpnl.h"
 #include "output/code_snippets_files.h"
@@ -11,19 +12,11 @@
 #include "output/fileio.h"
 #include "platform/sys/files.h"
 
-#include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <iterator>
-#include <locale.h>
 
 namespace {
-
-// The numbers of generated C source must not follow the user's locale (no decimal comma).
-locale_t c_locale() {
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t{});
-    return loc;
-}
 
 void register_function(std::string& file, const char* name, void (*body)(std::string&)) {
     append_printf(file, "__reentrantb void %s(void) __reentrant\n{\n", name);
@@ -83,6 +76,7 @@ void config_c(std::string& file, const SnippetSettings& s) {
 } // namespace
 
 void append_printf(std::string& file, const char* fmt, ...) {
+    // Numbers of generated C source never follow the user's locale (no decimal comma).
     const locale_t previous = uselocale(c_locale());
     va_list args;
     va_start(args, fmt);
@@ -160,7 +154,8 @@ CodeSnippetsResult code_snippets() {
         std::string file;
         writers[i](file, s);
         const std::filesystem::path path = dir / CODE_SNIPPETS_FILES[i];
-        if (!sys::write_text_file(path, file)) result.failed.push_back(path);
+        if (const sys::Status written = sys::write_text_file(path, file); !written)
+            result.failed.push_back(written.error);
     }
     return result;
 }

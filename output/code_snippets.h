@@ -40,11 +40,11 @@ void snippets_register_functions(std::string& file);
 void snippets_pin_setup(std::string& file);
 
 struct CodeSnippetsResult {
-    std::vector<std::filesystem::path> failed; // files that could not be written
+    std::vector<std::string> failed; // for each file not written, its name and the reason
     bool ok() const { return failed.empty(); }
 };
 
 // Writes the six files into projectdir/QM_Wave_Lore_output (which it does not create), each
-// atomically: a file that fails keeps its previous contents and is listed in the result;
-// the others are written all the same. Reads settings only.
+// atomically: a file that fails keeps its previous contents and its error is listed in the
+// result; the others are written all the same. Reads settings only.
 CodeSnippetsResult code_snippets();

@@ -63,7 +63,7 @@ std::string demo_packet_text() {
 }
 
 void kit_switches(std::string& file) {
-    if (get_hwcfg_kittype() == 1) file += "#define MINI_KIT\n";
+    if (get_hwcfg_kittype() == KITTYPE_MINI) file += "#define MINI_KIT\n";
     const struct {
         int on;
         const char* line;
@@ -83,14 +83,18 @@ void radio_mode(std::string& file, const char* name) {
 }
 
 const char* master_radio_mode(const mode& m) {
-    if (m.rxmode == 2) return m.ack ? "QMRADIO_MODE_SYNC_ACK_MASTER" : "QMRADIO_MODE_SYNC_MASTER";
-    if (m.rxmode == 1) return m.ack ? "QMRADIO_MODE_WOR_ACK_TRANSMIT" : "QMRADIO_MODE_WOR_TRANSMIT";
+    if (m.rxmode == RXMODE_SYNC)
+        return m.ack ? "QMRADIO_MODE_SYNC_ACK_MASTER" : "QMRADIO_MODE_SYNC_MASTER";
+    if (m.rxmode == RXMODE_WOR)
+        return m.ack ? "QMRADIO_MODE_WOR_ACK_TRANSMIT" : "QMRADIO_MODE_WOR_TRANSMIT";
     return m.ack ? "QMRADIO_MODE_ACK_TRANSMIT" : "QMRADIO_MODE_ASYNC_TRANSMIT";
 }
 
 const char* slave_radio_mode(const mode& m) {
-    if (m.rxmode == 1) return m.ack ? "QMRADIO_MODE_WOR_ACK_RECEIVE" : "QMRADIO_MODE_WOR_RECEIVE";
-    if (m.rxmode == 2) return m.ack ? "QMRADIO_MODE_SYNC_ACK_SLAVE" : "QMRADIO_MODE_SYNC_SLAVE";
+    if (m.rxmode == RXMODE_WOR)
+        return m.ack ? "QMRADIO_MODE_WOR_ACK_RECEIVE" : "QMRADIO_MODE_WOR_RECEIVE";
+    if (m.rxmode == RXMODE_SYNC)
+        return m.ack ? "QMRADIO_MODE_SYNC_ACK_SLAVE" : "QMRADIO_MODE_SYNC_SLAVE";
     return m.ack ? "QMRADIO_MODE_ACK_RECEIVE" : "QMRADIO_MODE_ASYNC_RECEIVE";
 }
 
@@ -145,10 +149,11 @@ void snippets_configmaster_h(std::string& file, const SnippetSettings& s) {
     kit_switches(file);
     append_printf(file, "#define WTIMER0_CLKSRC\t%s\n", get_wtimer_clksrcname_master().c_str());
     append_printf(file, "#define WTIMER0_PRESCALER 0x%02x\n", 1);
-    if (m.txmode == 0 || (m.txmode == 1 && m.rxmode != 2))
+    if (m.txmode == TXMODE_PERIODIC ||
+        (m.txmode == TXMODE_PERIODIC_LPXOSC && m.rxmode != RXMODE_SYNC))
         append_printf(file, "#define WTIMER0_PERIOD    0x%04x\n",
                       time_to_periods(m.packetper, get_wtimer_frequency_master()));
-    if (m.txmode == 2) file += "#define TX_ON_DEMAND\n";
+    if (m.txmode == TXMODE_ONDEMAND) file += "#define TX_ON_DEMAND\n";
     radio_mode(file, master_radio_mode(m));
     append_printf(file,
                   "extern const struct qmradio_address __code remoteaddr;\nextern const struct "

@@ -21,13 +21,13 @@ const CrcKind* crc_kind(int crcmode) {
     static const CrcKind dnp{"crc_crc16dnp", 16, 0xA366};
     static const CrcKind crc32{"crc_crc32", 32, 0xC704DD7B};
     switch (crcmode) {
-    case 1:
+    case CRCMODE_CCITT:
         return &ccitt;
-    case 2:
+    case CRCMODE_CRC16:
         return &crc16;
-    case 3:
+    case CRCMODE_DNP:
         return &dnp;
-    case 6:
+    case CRCMODE_CRC32:
         return &crc32;
     default:
         return nullptr;
@@ -52,9 +52,9 @@ const WmbusLayout* wmbus_layout(int crcmode) {
     static const WmbusLayout format_b{126, 126, "((lenr + 125) / 126)", "lenr - 126 * (nblk - 1)",
                                       "126"};
     switch (crcmode) {
-    case 8:
+    case CRCMODE_WMBUS_A:
         return &format_a;
-    case 9:
+    case CRCMODE_WMBUS_B:
         return &format_b;
     default:
         return nullptr;
@@ -73,9 +73,9 @@ struct FramingChoices {
 FramingChoices framing_choices(const framing& fr) {
     FramingChoices c{};
     const int mode = fr.framingmode;
-    c.compatibility = mode == 11 || mode == 19;
-    c.mirrored = (fr.msb_first != 0 && mode == 3) || c.compatibility;
-    c.skip_first = fr.crc_skip_first != 0 && (mode == 3 || c.compatibility);
+    c.compatibility = is_compat_framingmode(mode);
+    c.mirrored = (fr.msb_first != 0 && mode == FRAMINGMODE_RAW) || c.compatibility;
+    c.skip_first = fr.crc_skip_first != 0 && (mode == FRAMINGMODE_RAW || c.compatibility);
     c.kind = crc_kind(fr.crcmode);
     c.wmbus = wmbus_layout(fr.crcmode);
     c.crcinit = fr.crcinit;

@@ -25,6 +25,12 @@ int ttp(double t, double f) {
     return static_cast<int>(time_to_periods(t, f));
 }
 
+// ttp plus a fixed number of ticks; a count that would pass the timer's stays at its limit.
+int ttp_plus(double t, double f, uint32_t extra) {
+    const uint32_t n = time_to_periods(t, f);
+    return static_cast<int>(n > UINT32_MAX - extra ? UINT32_MAX : n + extra);
+}
+
 const char* separator(int i) {
     return i == 0 ? " " : ", ";
 }
@@ -35,7 +41,7 @@ void phy_constants(std::string& file, const SnippetSettings& s) {
     append_printf(file,
                   "\n\n\n\n// physical layer\nconst uint8_t __code qmradio_phy_pn9 = %d;\nconst "
                   "uint8_t __code qmradio_phy_nrchannels = %d;\n",
-                  s.fr.framingmode == 11 ? 1 : 0, n);
+                  s.fr.framingmode == FRAMINGMODE_PN9_COMPAT ? 1 : 0, n);
 
     append_printf(file, "const uint32_t __code qmradio_phy_chanfreq[%d] = {", n);
     for (int i = 0; i < n; ++i) {
@@ -100,16 +106,18 @@ void phy_constants(std::string& file, const SnippetSettings& s) {
 
 void preamble_constants(std::string& file, const SnippetSettings& s) {
     const framing& fr = s.fr;
-    // The wake-up preamble is sent in whole bytes.
-    int bits =
+    // The wake-up preamble is sent in whole bytes. In 64 bits, so that no length in ms or bits
+    // that the settings hold can overflow.
+    long long bits =
         truncate_to<int>(std::ceil(ms_to_bits(fr.wakeup_preamble_len_ms, fr.preamble_unenc)));
     if (bits % 8 != 0) bits = (bits / 8) * 8 + 8;
-    const int total = bits + fr.preamble_len;
+    const long long total = bits + fr.preamble_len;
     append_printf(file,
-                  "const uint16_t __code qmradio_phy_preamble_wor_longlen = %d; // wor_longlen + "
-                  "wor_len totals to %.1fms plus %dbits\n",
+                  "const uint16_t __code qmradio_phy_preamble_wor_longlen = %lld; // wor_longlen "
+                  "+ wor_len totals to %.1fms plus %dbits\n",
                   total / 256, bits_to_ms(bits, state_get_preamble_unenc()), fr.preamble_len);
-    append_printf(file, "const uint16_t __code qmradio_phy_preamble_wor_len = %d;\n", total % 256);
+    append_printf(file, "const uint16_t __code qmradio_phy_preamble_wor_len = %lld;\n",
+                  total % 256);
     append_printf(file, "const uint16_t __code qmradio_phy_preamble_longlen = %d;\n",
                   fr.preamble_len / 256);
     append_printf(file, "const uint16_t __code qmradio_phy_preamble_len = %d;\n",
@@ -185,7 +193,7 @@ void framing_constants(std::string& file, const SnippetSettings& s) {
     append_printf(file,
                   "const uint32_t __code qmradio_framing_ack_timeout = %d; // %.1fms in wtimer0 "
                   "units (%dHz)\n",
-                  ttp(timeout_ms * 0.001, wt0_freq) + 1, timeout_ms,
+                  ttp_plus(timeout_ms * 0.001, wt0_freq, 1), timeout_ms,
                   truncate_to<int>(wt0_freq + 0.5));
     const double delay_ms = get_ack_delay_ms();
     append_printf(file,
@@ -234,11 +242,12 @@ void sync_constants(std::string& file) {
     append_printf(file,
                   "const int16_t __code qmradio_sync_slave_maxperiod = %d; // in (2^SYNC_K1) * "
                   "wtimer0 units\n",
-                  ttp(2 * period * get_lposc_ppm() * 1e-6 * 32, lpx) + 1600);
-    append_printf(file,
-                  "const uint8_t __code qmradio_sync_slave_resyncloss = %d;  // resyncloss is one "
-                  "more than the number of missed packets to cause a resync\n",
-                  get_resync_after_N_lost_packets() + 1);
+                  ttp_plus(2 * period * get_lposc_ppm() * 1e-6 * 32, lpx, 1600));
+    append_printf(
+        file,
+        "const uint8_t __code qmradio_sync_slave_resyncloss = %lld;  // resyncloss is one "
+        "more than the number of missed packets to cause a resync\n",
+        get_resync_after_N_lost_packets() + 1LL);
     file += "// window 0 is the first window after synchronisation\n// window 1 is the "
             "window normally used when there are no lost packets\n// window 2 is used "
             "after one packet is lost, etc\n";

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 // Appends one assignment line "\t<name> = 0x<byte>;" per register of set 0, 1 or 2 that
 // the firmware writes (overridden, or written by the computation), in ascending address.
@@ -16,6 +17,8 @@ inline constexpr char STATE_FILE_NAME[] = "qmwavelorestate.xml";
 // Bytes. A project with every register stored takes about 1.2 MB; anything larger than this
 // is no state file and is not read.
 inline constexpr std::size_t STATE_FILE_MAX_BYTES = std::size_t{64} << 20;
+// The state file keeps its times in seconds with six decimals ("%f"), s.
+inline constexpr double STATE_FILE_SECONDS_RESOLUTION = 1e-6;
 
 // Writes the state file of projectdir from the settings as they stand, replacing the old
 // file only once the new one is complete. A failure comes back with its reason.
@@ -28,4 +31,4 @@ sys::Status write_xml();
 int read_xml(const std::filesystem::path& path);
 // The same for the text of a state file once read: 0 when it was applied, 1 when it does not
 // parse.
-int read_xml_text(std::string text);
+int read_xml_text(std::string_view text);

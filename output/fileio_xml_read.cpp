@@ -20,13 +20,13 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,29 +38,20 @@ namespace {
 // The read forms of the state file. Numbers out of range saturate at the limits of their
 // type, so neither a range test nor a low byte taken afterwards sees a wrapped value.
 
-// Hexadecimal digits from the start of s, at most max_digits of them (0: no limit).
-std::optional<uint32_t> hex_digits(std::string_view s, std::size_t max_digits) {
-    uint64_t v = 0;
-    std::size_t n = 0;
-    for (; n < s.size() && (max_digits == 0 || n < max_digits) && hex_digit(s[n]) >= 0; ++n)
-        v = std::min<uint64_t>(v * 16 + static_cast<unsigned>(hex_digit(s[n])), UINT32_MAX);
-    if (n == 0) return std::nullopt;
-    return static_cast<uint32_t>(v);
-}
-
 // "0x%X", and "0x%02X" / "0x%08X" with width 2 / 8: the text starts with 0x, then at least
 // one hexadecimal digit.
 std::optional<uint32_t> scan_0x(std::string_view s, std::size_t width = 0) {
-    if (s.size() < 2 || s[0] != '0' || s[1] != 'x') return std::nullopt;
-    return hex_digits(s.substr(2), width);
+    const auto h = scan_hex(s, {.prefix = HexForm::Prefix::Required, .max_digits = width});
+    if (!h) return std::nullopt;
+    return h->value;
 }
 
-// "%x": white space, an optional 0x or 0X, hexadecimal digits.
-std::optional<uint32_t> scan_hex(std::string_view s) {
-    skip_space(s);
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && hex_digit(s[2]) >= 0)
-        s.remove_prefix(2);
-    return hex_digits(s, 0);
+// "%x": white space, an optional 0x or 0X, hexadecimal digits; no sign. The number goes to
+// v, for the many REGISTER attributes that a return through std::optional would slow.
+bool scan_x(std::string_view s, uint32_t& v) {
+    const auto h = scan_hex(s, {.leading_space = true, .prefix = HexForm::Prefix::Optional});
+    if (h) v = h->value;
+    return h.has_value();
 }
 
 // Optional sign and decimal digits after white space; the magnitude saturates at limit.
@@ -102,9 +93,8 @@ std::optional<unsigned> scan_unsigned(std::string_view s) {
 // advancing s past the number. Infinite and NaN values are not taken: no setting can use
 // them.
 std::optional<double> scan_double_at(const char*& s) {
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
     char* end = nullptr;
-    const double v = strtod_l(s, &end, c_locale);
+    const double v = strtod_l(s, &end, c_locale());
     if (end == s || !std::isfinite(v)) return std::nullopt;
     s = end;
     return v;
@@ -168,15 +158,14 @@ bool read_doubles(pugi::xml_node s, const char* tag, double* out, int count) {
 // digits and a separator; a trailing piece shorter than a pair is dropped. Only the bytes
 // that the record can hold are decoded.
 std::vector<uint8_t> payload_bytes(std::string_view text) {
-    skip_space(text);
-    std::size_t len = 0;
-    while (len < text.size() && !is_space(text[len]))
-        ++len;
-    const std::size_t n = std::min<std::size_t>((len + 1) / 3, STATE_PAYLOAD_MAX);
+    const std::string_view token = scan_token(text).value_or(std::string_view{});
+    const std::size_t n = std::min<std::size_t>((token.size() + 1) / 3, STATE_PAYLOAD_MAX);
     std::vector<uint8_t> bytes(n);
     for (std::size_t i = 0; i < n; ++i) {
         // A pair that starts with no hexadecimal digit counts as 0.
-        bytes[i] = static_cast<uint8_t>(hex_digits(text.substr(3 * i, 2), 2).value_or(0));
+        std::string_view pair = token.substr(3 * i, 2);
+        const auto h = scan_hex(pair, {.max_digits = 2});
+        bytes[i] = h ? static_cast<uint8_t>(h->value) : 0;
     }
     return bytes;
 }
@@ -201,22 +190,131 @@ void check_version(pugi::xml_node root) {
                                 "Compatibility is not guaranteed.");
 }
 
-void read_register(pugi::xml_node e) {
-    const auto attr = [&](const char* name) { return scan_hex(e.attribute(name).value()); };
-    const auto addr = attr("addr");
-    if (!addr || *addr >= static_cast<uint32_t>(QM7310_NUM_REGS)) return;
-    qm7310_reg& r = qm7310_regs[*addr];
-    if (const auto v = attr("value")) r.value = static_cast<uint8_t>(*v);
-    if (const auto v = attr("xpertvalue")) r.xpertvalue = static_cast<uint8_t>(*v);
-    if (const auto v = attr("mask")) r.mask = static_cast<uint8_t>(*v);
-    if (const auto v = attr("usexpertvalue")) r.usexpertvalue = static_cast<uint8_t>(*v);
+// The attributes of a REGISTER element that are read, in the writer's order; a text of no
+// value stands for an attribute that is not there.
+enum RegisterAttribute { ADDR, VALUE, XPERTVALUE, MASK, USEXPERTVALUE, REGISTER_ATTRIBUTES };
+constexpr const char* register_attribute_names[REGISTER_ATTRIBUTES] = {
+    "addr", "value", "xpertvalue", "mask", "usexpertvalue"};
+using RegisterTexts = std::array<std::optional<std::string_view>, REGISTER_ATTRIBUTES>;
+
+void apply_register(const RegisterTexts& texts) {
+    uint32_t v[REGISTER_ATTRIBUTES] = {};
+    bool given[REGISTER_ATTRIBUTES];
+    for (int k = 0; k < REGISTER_ATTRIBUTES; ++k)
+        given[k] = texts[k] && scan_x(*texts[k], v[k]);
+    if (!given[ADDR] || v[ADDR] >= static_cast<uint32_t>(QM7310_NUM_REGS)) return;
+    qm7310_reg& r = qm7310_regs[v[ADDR]];
+    if (given[VALUE]) r.value = static_cast<uint8_t>(v[VALUE]);
+    if (given[XPERTVALUE]) r.xpertvalue = static_cast<uint8_t>(v[XPERTVALUE]);
+    if (given[MASK]) r.mask = static_cast<uint8_t>(v[MASK]);
+    if (given[USEXPERTVALUE]) r.usexpertvalue = static_cast<uint8_t>(v[USEXPERTVALUE]);
 }
 
-void read_registers(pugi::xml_node root) {
+void read_register(pugi::xml_node e) {
+    // One walk over the attributes finds all five; the first of a name counts, as a look-up
+    // by name would find it.
+    RegisterTexts texts;
+    for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        for (int k = 0; k < REGISTER_ATTRIBUTES; ++k) {
+            const char* want = register_attribute_names[k];
+            if (!texts[k] && name[0] == want[0] && std::strcmp(name, want) == 0) {
+                texts[k] = a.value();
+                break;
+            }
+        }
+    }
+    apply_register(texts);
+}
+
+// The register section in the writer's layout, read straight from the file's text: walking
+// a document of 12,308 elements and 73,848 attributes costs as much as parsing it. The text
+// is read only where it says exactly what the XML library's document holds: the section
+// starts where the library found it and holds nothing but white space and REGISTER elements
+// with the writer's six attributes in the writer's order, and no value that is read holds a
+// reference or a tab or line end (which the library replaces); each value ends at the same
+// quote for both. Anything else is read from the document.
+class RegisterLines {
+  public:
+    explicit RegisterLines(std::string_view s) : s_(s) {}
+
+    // Applies the lines one by one; false at the first one that is not in the writer's
+    // layout. The elements applied before it come first in the document as well, so reading
+    // the document afterwards gives the same table.
+    bool apply_all() {
+        if (!take("REGISTERS>")) return false;
+        for (;;) {
+            skip_blanks();
+            if (take("</REGISTERS>")) return true;
+            RegisterTexts texts;
+            const bool in_layout = take("<REGISTER name=\"") && skip_to_quote() &&
+                                   take(" addr=\"") && value(texts[ADDR]) && take(" value=\"") &&
+                                   value(texts[VALUE]) && take(" xpertvalue=\"") &&
+                                   value(texts[XPERTVALUE]) && take(" mask=\"") &&
+                                   value(texts[MASK]) && take(" usexpertvalue=\"") &&
+                                   value(texts[USEXPERTVALUE]) && take(" />");
+            if (!in_layout) return false;
+            apply_register(texts);
+        }
+    }
+
+  private:
+    // A literal of constant length compares without a call.
+    template <std::size_t N> bool take(const char (&literal)[N]) {
+        if (s_.size() < N - 1 || std::memcmp(s_.data(), literal, N - 1) != 0) return false;
+        s_.remove_prefix(N - 1);
+        return true;
+    }
+    void skip_blanks() {
+        std::size_t n = 0;
+        while (n < s_.size() && (s_[n] == ' ' || s_[n] == '\t' || s_[n] == '\n' || s_[n] == '\r'))
+            ++n;
+        s_.remove_prefix(n);
+    }
+    // Past the closing quote of a value that is not read.
+    bool skip_to_quote() {
+        const std::size_t quote = s_.find('"');
+        if (quote == std::string_view::npos) return false;
+        s_.remove_prefix(quote + 1);
+        return true;
+    }
+    // A value up to its closing quote, in one pass: values are a few characters long.
+    bool value(std::optional<std::string_view>& v) {
+        for (std::size_t n = 0; n < s_.size(); ++n) {
+            const char c = s_[n];
+            if (c == '"') {
+                v = s_.substr(0, n);
+                s_.remove_prefix(n + 1);
+                return true;
+            }
+            if (c == '&' || c == '\t' || c == '\n' || c == '\r') return false;
+        }
+        return false;
+    }
+
+    std::string_view s_;
+};
+
+// The section's text from the element's name on, when the document was parsed from text
+// without conversion, so that the library's offsets are offsets into text.
+std::optional<std::string_view> section_text(pugi::xml_node section, std::string_view text,
+                                             const pugi::xml_parse_result& parsed) {
+    if (parsed.encoding != pugi::encoding_utf8) return std::nullopt;
+    const std::ptrdiff_t at = section.offset_debug();
+    if (at < 1 || static_cast<std::size_t>(at) >= text.size() || text[at - 1] != '<')
+        return std::nullopt;
+    return text.substr(static_cast<std::size_t>(at));
+}
+
+void read_registers(pugi::xml_node root, std::string_view text,
+                    const pugi::xml_parse_result& parsed) {
     const pugi::xml_node regs = root.child("REGISTERS");
-    for (pugi::xml_node n = regs.first_child(); n; n = next_in_subtree(regs, n))
-        if (n.type() == pugi::node_element && std::strcmp(n.name(), "REGISTER") == 0)
-            read_register(n);
+    const auto section = regs ? section_text(regs, text, parsed) : std::nullopt;
+    if (!section || !RegisterLines(*section).apply_all()) {
+        for (pugi::xml_node n = regs.first_child(); n; n = next_in_subtree(regs, n))
+            if (n.type() == pugi::node_element && std::strcmp(n.name(), "REGISTER") == 0)
+                read_register(n);
+    }
     call_hook(panel_hooks.init_xpert_table);
     call_hook(panel_hooks.update_expertled);
 }
@@ -239,7 +337,7 @@ void read_rxstartup(pugi::xml_node s) {
 }
 
 void read_kitconfig(pugi::xml_node s) {
-    set_hwcfg_kittype(0);
+    set_hwcfg_kittype(KITTYPE_PLAIN);
     set_hwcfg_use_lcd(1);
     set_hwcfg_use_dbglink(1);
     set_hwcfg_use_com0(0);
@@ -333,7 +431,7 @@ void read_framing(pugi::xml_node s) {
         state_set_wakeup_preamble_len_ms(*v);
     } else {
         set_framing_default_wakeup_preamble_len_ms();
-        if (state_get_rxmode() == 1) adjust_prealen();
+        if (state_get_rxmode() == RXMODE_WOR) adjust_prealen();
     }
     if (const auto v = read_d(s, "sync_unenc")) state_set_sync_unenc(*v);
     if (const auto v = read_0x_byte(s, "framing_mode", 2)) state_set_framingmode(*v);
@@ -410,18 +508,20 @@ int read_xml(const std::filesystem::path& path) {
         InitRegisters(0);
         return not_read();
     }
-    return read_xml_text(std::move(*text));
+    return read_xml_text(*text);
 }
 
-int read_xml_text(std::string text) {
+int read_xml_text(std::string_view text) {
     InitRegisters(0);
     pugi::xml_document doc;
-    if (!doc.load_buffer_inplace(text.data(), text.size())) return not_read();
+    // Parsed from a copy, so that the register section can be read from the text itself.
+    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+    if (!parsed) return not_read();
     const pugi::xml_node root = doc.document_element();
     check_version(root);
     if (const auto v = read_d(root, "iv"); v && *v != 0) call_hook(panel_hooks.set_internalversion);
     if (const auto v = read_u(root, "compiler")) state_set_compiler(static_cast<int>(*v));
-    read_registers(root);
+    read_registers(root, text, parsed);
     read_mode(root.child("MODE"));
     read_rxstartup(root.child("RXSTARTUP"));
     read_kitconfig(root.child("KITCONFIG"));
@@ -430,6 +530,7 @@ int read_xml_text(std::string text) {
     read_framing(root.child("FRAMING"));
     read_synctiming(root.child("SYNCTIMING"));
     read_vcocal(root.child("VCOCAL"));
+    granularize_read_sync_times(STATE_FILE_SECONDS_RESOLUTION);
     doc.reset();
     housekeeping_state();
     housekeeping_gui();

@@ -1,6 +1,7 @@
 #include "output/fileio.h"
 
 #include "engine/QM_Wavelore_globalvars.h"
+#include "engine/misc.h"
 #include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
 #include "engine/settings_framing.h"
@@ -11,65 +12,192 @@
 #include "engine/state.h"
 #include "platform/sys/files.h"
 
-#include <pugixml.hpp>
-
-#include <cstdarg>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+
+// The document is written as text in the layout of the XML library's formatted save with tab
+// indents: the declaration, then every element on a line of its own, one tab deeper per level;
+// an element without children closes itself ("<REGISTERS />"), one with only a text, even an
+// empty one, holds it between its tags on its line.
 
 namespace {
 
-// printf into a string sized to the result.
-__attribute__((format(printf, 1, 2))) std::string text(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
-    va_end(again);
-    return out;
+// A key's text, formatted on the stack; long enough for "%f" of the largest double.
+struct Text {
+    char chars[328];
+    std::size_t size = 0;
+
+    operator std::string_view() const { return {chars, size}; }
+    void add(char c) { chars[size++] = c; }
+    void add(std::string_view s) {
+        std::memcpy(chars + size, s.data(), s.size());
+        size += s.size();
+    }
+    template <class... Format> void add_number(auto v, Format... format) {
+        size = static_cast<std::size_t>(
+            std::to_chars(chars + size, chars + sizeof chars, v, format...).ptr - chars);
+    }
+};
+
+Text hex_text(unsigned v, int min_digits) {
+    Text t;
+    t.size = static_cast<std::size_t>(put_hex(t.chars, v, min_digits) - t.chars);
+    return t;
 }
 
-std::string hex2(unsigned v) {
-    return text("0x%02X", v);
+Text hex2(unsigned v) {
+    return hex_text(v, 2);
 }
 
-std::string hexn(unsigned v) {
-    return text("0x%X", v);
+Text hexn(unsigned v) {
+    return hex_text(v, 1);
 }
 
-std::string dec(int v) {
-    return text("%d", v);
+// "%d"
+Text dec(int v) {
+    Text t;
+    t.add_number(v);
+    return t;
 }
 
-std::string fixed(double v) {
-    return text("%f", v);
+// "%u"
+Text unsigned_dec(unsigned v) {
+    Text t;
+    t.add_number(v);
+    return t;
 }
 
-void add_key(pugi::xml_node section, const char* tag, const std::string& value) {
-    section.append_child(tag).text().set(value.c_str(), value.size());
+// "%f"
+Text fixed(double v) {
+    Text t;
+    t.add_number(v, std::chars_format::fixed, 6);
+    return t;
 }
 
-void write_registers(pugi::xml_node root) {
-    pugi::xml_node regs = root.append_child("REGISTERS");
-    for (int i = 0; i < QM7310_NUM_REGS; ++i) {
-        const qm7310_reg& r = qm7310_regs[i];
-        if (r.mask == 0 && r.usexpertvalue == 0) continue;
-        pugi::xml_node e = regs.append_child("REGISTER");
-        e.append_attribute("name").set_value(r.name, strnlen(r.name, sizeof r.name));
-        e.append_attribute("addr").set_value(text("0x%03X", static_cast<unsigned>(i)).c_str());
-        e.append_attribute("value").set_value(hex2(r.value).c_str());
-        e.append_attribute("xpertvalue").set_value(hex2(r.xpertvalue).c_str());
-        e.append_attribute("mask").set_value(hex2(r.mask).c_str());
-        e.append_attribute("usexpertvalue").set_value(hex2(r.usexpertvalue).c_str());
+// "%g", several numbers separated by one blank.
+Text general(std::initializer_list<double> values) {
+    Text t;
+    for (const double v : values) {
+        if (t.size != 0) t.add(' ');
+        t.add_number(v, std::chars_format::general, 6);
+    }
+    return t;
+}
+
+bool needs_reference(char c) {
+    return c == '&' || c == '<' || c == '"' || static_cast<unsigned char>(c) < 32;
+}
+
+// An attribute value with the references XML needs: &, < and " by name, other control
+// characters by number.
+void add_attribute_text(std::string& out, std::string_view s) {
+    for (;;) {
+        std::size_t plain = 0;
+        while (plain < s.size() && !needs_reference(s[plain]))
+            ++plain;
+        out.append(s.data(), plain);
+        if (plain == s.size()) return;
+        const char c = s[plain];
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '"') {
+            out += "&quot;";
+        } else {
+            const char ref[] = {'&', '#', static_cast<char>('0' + u / 10),
+                                static_cast<char>('0' + u % 10), ';'};
+            out.append(ref, sizeof ref);
+        }
+        s.remove_prefix(plain + 1);
     }
 }
 
-void write_mode(pugi::xml_node s) {
+void add_attribute(std::string& out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    add_attribute_text(out, value);
+    out += '"';
+}
+
+// Key elements at one depth of the document. Their texts are numbers and hexadecimal digits,
+// which need no references.
+struct Keys {
+    std::string& out;
+    std::string_view indent;
+};
+
+void add_key(Keys& s, std::string_view tag, std::string_view value) {
+    std::string& out = s.out;
+    out += s.indent;
+    out += '<';
+    out += tag;
+    out += '>';
+    out += value;
+    out += "</";
+    out += tag;
+    out += ">\n";
+}
+
+void write_section(std::string& out, std::string_view tag, void (*write)(Keys&)) {
+    out += "\t<";
+    out += tag;
+    out += ">\n";
+    Keys keys{out, "\t\t"};
+    write(keys);
+    out += "\t</";
+    out += tag;
+    out += ">\n";
+}
+
+char* put(char* p, std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+
+// The hottest loop of a full project's save: the line is put together on the stack.
+void write_register(std::string& out, unsigned index, const qm7310_reg& r) {
+    out += "\t\t<REGISTER name=\"";
+    add_attribute_text(out, {r.name, strnlen(r.name, sizeof r.name)});
+    char rest[128];
+    char* p = put(rest, "\" addr=\"");
+    p = put_hex(p, index, 3);
+    p = put(p, "\" value=\"");
+    p = put_hex(p, r.value, 2);
+    p = put(p, "\" xpertvalue=\"");
+    p = put_hex(p, r.xpertvalue, 2);
+    p = put(p, "\" mask=\"");
+    p = put_hex(p, r.mask, 2);
+    p = put(p, "\" usexpertvalue=\"");
+    p = put_hex(p, r.usexpertvalue, 2);
+    p = put(p, "\" />\n");
+    out.append(rest, static_cast<std::size_t>(p - rest));
+}
+
+void write_registers(std::string& out) {
+    const std::size_t start = out.size();
+    out += "\t<REGISTERS>\n";
+    bool any = false;
+    for (unsigned i = 0; i < QM7310_NUM_REGS; ++i) {
+        const qm7310_reg& r = qm7310_regs[i];
+        if (r.mask == 0 && r.usexpertvalue == 0) continue;
+        write_register(out, i, r);
+        any = true;
+    }
+    if (!any) {
+        out.resize(start);
+        out += "\t<REGISTERS />\n";
+        return;
+    }
+    out += "\t</REGISTERS>\n";
+}
+
+void write_mode(Keys& s) {
     add_key(s, "txmode", dec(state_get_txmode()));
     add_key(s, "rxmode", dec(state_get_rxmode()));
     add_key(s, "packetgap", fixed(state_get_packetper() * 1000.0));
@@ -78,14 +206,14 @@ void write_mode(pugi::xml_node s) {
     add_key(s, "ack_nr_retx", dec(state_get_ack_nr_retx()));
 }
 
-void write_rxstartup(pugi::xml_node s) {
+void write_rxstartup(Keys& s) {
     // Signed thresholds go out as their two's-complement byte.
     add_key(s, "RSSIABSTHR", hex2(static_cast<uint8_t>(state_get_wor_rssiabsthr())));
     add_key(s, "BGNDRSSITHR", hex2(static_cast<uint8_t>(state_get_wor_rssirelthr())));
     add_key(s, "compute_bgndrssi", dec(state_get_wor_trigger_on_energy(0)));
 }
 
-void write_kitconfig(pugi::xml_node s) {
+void write_kitconfig(Keys& s) {
     add_key(s, "kittype_0", dec(get_hwcfg_kittype()));
     add_key(s, "use_lcd_0", dec(get_hwcfg_use_lcd()));
     add_key(s, "use_dbglink_0", dec(get_hwcfg_use_dbglink()));
@@ -94,7 +222,7 @@ void write_kitconfig(pugi::xml_node s) {
     add_key(s, "mcusleep_0", dec(get_hwcfg_mcusleep()));
 }
 
-void write_pinconfig(pugi::xml_node s) {
+void write_pinconfig(Keys& s) {
     const pinconfig c = get_pinconfig();
     add_key(s, "refosc", hex2(c.refosc));
     add_key(s, "vcocal", hex2(c.vcocal));
@@ -111,7 +239,7 @@ void write_pinconfig(pugi::xml_node s) {
     add_key(s, "dacvalue", hexn(c.dacvalue));
 }
 
-void write_phy(pugi::xml_node s) {
+void write_phy(Keys& s) {
     const phyl p = get_phyl();
     add_key(s, "fcarrier", fixed(p.fcarrier));
     add_key(s, "rfdiv", dec(p.rfdiv));
@@ -146,7 +274,7 @@ void write_phy(pugi::xml_node s) {
     add_key(s, "fif", fixed(state_get_fif()));
 }
 
-void write_framing(pugi::xml_node s) {
+void write_framing(Keys& s) {
     const framing f = get_framing();
     add_key(s, "preamble_len", dec(f.preamble_len));
     add_key(s, "preamble_char", hex2(f.preamble_char));
@@ -157,8 +285,11 @@ void write_framing(pugi::xml_node s) {
     add_key(s, "sync_unenc", dec(f.sync_unenc));
     add_key(s, "framing_mode", hex2(f.framingmode));
     add_key(s, "syncword_len", dec(f.syncword_len));
+    // "0x%02X%02X%02X%02X" of the four bytes, syncword[3] first: the word's eight digits.
     add_key(s, "syncword",
-            text("0x%02X%02X%02X%02X", f.syncword[3], f.syncword[2], f.syncword[1], f.syncword[0]));
+            hex_text(static_cast<unsigned>(f.syncword[3]) << 24 | f.syncword[2] << 16 |
+                         f.syncword[1] << 8 | f.syncword[0],
+                     8));
     add_key(s, "len_byte_enabled", dec(f.len_byte_enabled));
     add_key(s, "lenpos", hex2(f.lenpos));
     add_key(s, "lenbits", hex2(f.lenbits));
@@ -173,7 +304,7 @@ void write_framing(pugi::xml_node s) {
     add_key(s, "msb_first", dec(f.msb_first));
     add_key(s, "crc_skip_first", dec(f.crc_skip_first));
     add_key(s, "crcmode", hexn(f.crcmode));
-    add_key(s, "crcinit", text("0x%08X", f.crcinit));
+    add_key(s, "crcinit", hex_text(f.crcinit, 8));
     add_key(s, "pktacceptflags", hexn(f.pktacceptflags));
     add_key(s, "insert_counter", dec(f.insert_counter));
     add_key(s, "counter_pos", dec(f.counter_pos));
@@ -187,7 +318,7 @@ void write_framing(pugi::xml_node s) {
     add_key(s, "pktdata", payload);
 }
 
-void write_synctiming(pugi::xml_node s) {
+void write_synctiming(Keys& s) {
     add_key(s, "LPOSCFREQUENCY", fixed(get_lpxoscfrequency()));
     add_key(s, "LPOSCPPM", fixed(get_lposc_ppm()));
     add_key(s, "POWERUPDELAY", fixed(get_powerupdelay()));
@@ -200,48 +331,47 @@ void write_synctiming(pugi::xml_node s) {
     add_key(s, "RXMARGINRESYNC", fixed(get_rx_margin_after_resync()));
 }
 
-void write_vcocal(pugi::xml_node s) {
+void write_vcocal(Keys& s) {
     const vcocalib c = get_vcocalib();
-    add_key(s, "MINFREQ", text("%g", c.minfreq));
-    add_key(s, "MAXFREQ", text("%g", c.maxfreq));
+    add_key(s, "MINFREQ", general({c.minfreq}));
+    add_key(s, "MAXFREQ", general({c.maxfreq}));
     add_key(s, "RANGEBORDERPOLY",
-            text("%g %g %g", c.rangeborderpoly[0], c.rangeborderpoly[1], c.rangeborderpoly[2]));
-    for (int i = 0; i < 16; ++i)
-        add_key(s, text("VCOIPOLY%d", i).c_str(),
-                text("%g %g", c.vcoipoly[i][0], c.vcoipoly[i][1]));
-}
-
-struct StringWriter : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, std::size_t size) override {
-        out.append(static_cast<const char*>(data), size);
+            general({c.rangeborderpoly[0], c.rangeborderpoly[1], c.rangeborderpoly[2]}));
+    for (int i = 0; i < 16; ++i) {
+        Text tag;
+        tag.add("VCOIPOLY");
+        tag.add_number(i);
+        add_key(s, tag, general({c.vcoipoly[i][0], c.vcoipoly[i][1]}));
     }
-};
+}
 
 } // namespace
 
 sys::Status write_xml() {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("QMWaveLoreState");
+    std::string out;
+    // Room for a full table: a line of plain names takes about 110 characters.
+    out.reserve(8192 + 128 * QM7310_NUM_REGS);
+    out += "<?xml version=\"1.0\"?>\n<QMWaveLoreState>\n";
 
-    pugi::xml_node ver = root.append_child("WAVELOREVERSION");
-    ver.append_attribute("wlversion").set_value(version);
-    ver.append_attribute("wlversionmin").set_value(versionmin);
+    out += "\t<WAVELOREVERSION";
+    add_attribute(out, "wlversion", version);
+    add_attribute(out, "wlversionmin", versionmin);
+    out += " />\n";
+    Keys root{out, "\t"};
     const int iv = panel_hooks.is_internalversion ? panel_hooks.is_internalversion() : 0;
     add_key(root, "iv", dec(iv));
-    add_key(root, "compiler", text("%u", static_cast<unsigned>(state_get_compiler())));
+    add_key(root, "compiler", unsigned_dec(static_cast<unsigned>(state_get_compiler())));
 
-    write_registers(root);
-    write_mode(root.append_child("MODE"));
-    write_rxstartup(root.append_child("RXSTARTUP"));
-    write_kitconfig(root.append_child("KITCONFIG"));
-    write_pinconfig(root.append_child("PINCONFIG"));
-    write_phy(root.append_child("PHY"));
-    write_framing(root.append_child("FRAMING"));
-    write_synctiming(root.append_child("SYNCTIMING"));
-    write_vcocal(root.append_child("VCOCAL"));
+    write_registers(out);
+    write_section(out, "MODE", write_mode);
+    write_section(out, "RXSTARTUP", write_rxstartup);
+    write_section(out, "KITCONFIG", write_kitconfig);
+    write_section(out, "PINCONFIG", write_pinconfig);
+    write_section(out, "PHY", write_phy);
+    write_section(out, "FRAMING", write_framing);
+    write_section(out, "SYNCTIMING", write_synctiming);
+    write_section(out, "VCOCAL", write_vcocal);
+    out += "</QMWaveLoreState>\n";
 
-    StringWriter w;
-    doc.save(w, "\t", pugi::format_indent, pugi::encoding_utf8);
-    return sys::write_text_file(projectdir / STATE_FILE_NAME, w.out);
+    return sys::write_text_file(projectdir / STATE_FILE_NAME, out);
 }

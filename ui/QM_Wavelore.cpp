@@ -1,6 +1,8 @@
 #include "ui/QM_Wavelore.h"
 
 #include "engine/panel_hooks.h"
+#include "platform/sys/files.h"
+#include "platform/sys/program_dir.h"
 #include "platform/ui/frontend.h"
 #include "platform/ui/userint.h"
 #include "ui/control.h"
@@ -20,22 +22,40 @@
 #include "ui/resource/QM_Wavelore_uir.h"
 #include "ui/resource/panel_handles.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+
 const char PanelTitle[] = "QM-WaveLore v2.6c";
 
 namespace {
 
 void install_panel_hooks() {
-    panel_hooks.set_wlstate = set_wlstate;
-    panel_hooks.is_internalversion = is_internalversion;
-    panel_hooks.set_internalversion = set_internalversion;
-    install_gui_mainpnl_hooks();
-    install_gui_hwconfigpnl_hooks();
-    install_gui_pincfgpnl_hooks();
-    install_gui_phypnl_hooks();
-    install_gui_framingpnl_hooks();
-    install_gui_rxstartuppnl_hooks();
-    install_gui_xpertpnl_hooks();
-    install_gui_vcocalpnl_hooks();
+    panel_hooks = PanelHooks{
+        .set_wlstate = set_wlstate,
+        .is_internalversion = is_internalversion,
+        .set_internalversion = set_internalversion,
+        .mode_housekeeping_gui = mode_housekeeping_gui,
+        .hwcfg_housekeeping_gui = hwcfg_housekeeping_gui,
+        .pincfg_housekeeping_gui = pincfg_housekeeping_gui,
+        .phy_housekeeping_gui = phy_housekeeping_gui,
+        .wor_housekeeping_gui = wor_housekeeping_gui,
+        .rxstartup_housekeeping_gui = rxstartup_housekeeping_gui,
+        .framing_housekeeping_gui = framing_housekeeping_gui,
+        .vcocal_housekeeping_gui = vcocal_housekeeping_gui,
+        .update_irx = update_irx,
+        .check_phy = check_phy,
+        .update_freqmaxchn = update_freqmaxchn,
+        .gui_restrict_phy_panel = gui_restrict_phy_panel,
+        .compute_xtalcap_pf = compute_xtalcap_pf,
+        .set_ppm_name = set_ppm_name,
+        .xtalcap_hide_show = xtalcap_hide_show,
+        .lposccal_warning = lposccal_warning,
+        .gui_restrict_vcocal_panel = gui_restrict_vcocal_panel,
+        .check_vcocal = check_vcocal,
+        .init_xpert_table = init_xpert_table,
+        .update_expertled = update_expertled,
+    };
 }
 
 void register_callbacks() {
@@ -54,12 +74,37 @@ void register_callbacks() {
     register_gui_vcocalpnl_callbacks();
 }
 
+// Without its data the tool can neither compute a register nor make a project; each missing
+// piece is named on stderr.
+bool program_data_found() {
+    const std::filesystem::path data = sys::program_files().data;
+    const std::filesystem::path table = data / "qm7310_regs.tab";
+    const std::filesystem::path templates = data / "template_firmware_7310";
+    bool found = true;
+    for (const auto& [path, there] : {std::pair{table, sys::file_exists(table)},
+                                      std::pair{templates, sys::dir_exists(templates)}}) {
+        if (there) continue;
+        std::fprintf(stderr, "Program data not found: %s\n", path.c_str());
+        found = false;
+    }
+    return found;
+}
+
 } // namespace
 
 void install_user_interface() {
     InstallUserInterfaceResource(qm_wavelore_resource());
     register_callbacks();
     install_panel_hooks();
+}
+
+bool panel_hooks_complete(const PanelHooks& h) {
+    const char* missing = first_missing_panel_hook(h);
+    if (missing)
+        std::fprintf(stderr,
+                     "QM-WaveLore: start-up stopped: the panel function %s is not installed\n",
+                     missing);
+    return missing == nullptr;
 }
 
 void start_wavelore() {
@@ -71,7 +116,9 @@ void start_wavelore() {
 
 int WinMain() {
     if (!ui::front_end()) return -1;
+    if (!program_data_found()) return -1;
     install_user_interface();
+    if (!panel_hooks_complete(panel_hooks)) return -1;
     if (!load_panels()) return -1;
     start_wavelore();
     RunUserInterface();

@@ -1,6 +1,8 @@
 #pragma once
 // Start-up of the tool.
 
+struct PanelHooks;
+
 // Main-panel title while no project is open.
 extern const char PanelTitle[];
 
@@ -13,3 +15,6 @@ void start_wavelore();
 // The resource into the panel model, every module's callbacks by name and the panel
 // functions that the engine calls. Start-up does this first; tests do it too.
 void install_user_interface();
+
+// True when every entry of h is set; otherwise names the first empty one on stderr.
+bool panel_hooks_complete(const PanelHooks& h);

@@ -22,8 +22,8 @@ int internalversion;
 
 namespace {
 
-constexpr int kOn = 0;   // ATTR_DIMMED value: enabled
-constexpr int kDim = 1;  // dimmed
+constexpr int kOn = 0;    // ATTR_DIMMED value: enabled
+constexpr int kDim = 1;   // dimmed
 constexpr int kSkip = -1; // not touched in that state
 
 struct StateRow {
@@ -60,23 +60,23 @@ const StateRow state_table[] = {
 
 // Main-panel controls that need an open project: dimmed by state 3.
 const int no_project_dimmed[] = {
-    MAINPNL_PINCFG,   MAINPNL_HWCFG,       MAINPNL_PHY,         MAINPNL_FRAMING,
-    MAINPNL_EXPERTLED, MAINPNL_SNYCTIMING, MAINPNL_TX_PERIODICX, MAINPNL_TX_ONDEMAND,
-    MAINPNL_TX_PERIODIC, MAINPNL_PACKETGAP, MAINPNL_RXSYNC,      MAINPNL_WOR,
-    MAINPNL_RXCONT,   MAINPNL_WORBUT,      MAINPNL_ACK,
+    MAINPNL_PINCFG,      MAINPNL_HWCFG,      MAINPNL_PHY,          MAINPNL_FRAMING,
+    MAINPNL_EXPERTLED,   MAINPNL_SNYCTIMING, MAINPNL_TX_PERIODICX, MAINPNL_TX_ONDEMAND,
+    MAINPNL_TX_PERIODIC, MAINPNL_PACKETGAP,  MAINPNL_RXSYNC,       MAINPNL_WOR,
+    MAINPNL_RXCONT,      MAINPNL_WORBUT,     MAINPNL_ACK,
 };
 
 // Enabled again when a project opens; the WOR and sync-timing buttons follow the mode.
 const int project_enabled[] = {
-    MAINPNL_HWCFG,       MAINPNL_PINCFG,      MAINPNL_PHY,         MAINPNL_FRAMING,
-    MAINPNL_EXPERTLED,   MAINPNL_TX_PERIODICX, MAINPNL_TX_ONDEMAND, MAINPNL_TX_PERIODIC,
-    MAINPNL_PACKETGAP,   MAINPNL_RXSYNC,      MAINPNL_WOR,         MAINPNL_RXCONT,
+    MAINPNL_HWCFG,     MAINPNL_PINCFG,       MAINPNL_PHY,         MAINPNL_FRAMING,
+    MAINPNL_EXPERTLED, MAINPNL_TX_PERIODICX, MAINPNL_TX_ONDEMAND, MAINPNL_TX_PERIODIC,
+    MAINPNL_PACKETGAP, MAINPNL_RXSYNC,       MAINPNL_WOR,         MAINPNL_RXCONT,
     MAINPNL_ACK,
 };
 
 // Hidden by state 3; the VCO calibration and new-project panels stay as they are.
 const int* const no_project_hidden[] = {
-    &RxstartPnlNum, &WORPnlNum,      &PhyPnlNum,       &FramingPnlNum,   &PincfgPnlNum,
+    &RxstartPnlNum, &WORPnlNum,        &PhyPnlNum,    &FramingPnlNum,    &PincfgPnlNum,
     &HwcfgPnlNum,   &BasicTestsPnlNum, &ExpertPnlNum, &SynctimingPnlNum,
 };
 
@@ -107,7 +107,8 @@ void set_wlstate(int s) {
     if (s < 0 || s > 3) return;
     if (s <= 2) re_enable_gui();
     for (const StateRow& row : state_table)
-        if (row.dimmed[s] != kSkip) SetCtrlAttribute(*row.panel, row.control, ATTR_DIMMED, row.dimmed[s]);
+        if (row.dimmed[s] != kSkip)
+            SetCtrlAttribute(*row.panel, row.control, ATTR_DIMMED, row.dimmed[s]);
     if (s == 3) enter_no_project_state();
     wlstate = s;
 }
@@ -137,7 +138,9 @@ void set_internalversion() {
     housekeeping_gui();
 }
 
-int is_internalversion() { return internalversion; }
+int is_internalversion() {
+    return internalversion;
+}
 
 void init_clean() {
     InitMainPnl();

@@ -16,7 +16,6 @@ void init_clean();
 
 // Commit callbacks of the main panel's EXIT button and of every panel's close button.
 int Quit(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int QuitPnl(int panel, int control, int event, void* callbackData, int eventData1,
-            int eventData2);
+int QuitPnl(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 void register_control_callbacks();

@@ -39,7 +39,7 @@ std::string basictests_header(int code) {
     const BasicTestsFields b = get_basictests();
     const uint32_t pattern = (code & BASICTESTS_FIXED_PATTERN) ? ALTERNATING_PATTERN : b.txpattern;
     std::string file;
-    if (get_hwcfg_kittype() == 1) file += "#define MINI_KIT\n";
+    if (get_hwcfg_kittype() == KITTYPE_MINI) file += "#define MINI_KIT\n";
     append_option(file, get_hwcfg_use_lcd(), "#define USE_LCD\n");
     append_option(file, get_hwcfg_use_dbglink(), "#define USE_DBGLINK\n");
     append_option(file, get_hwcfg_use_com0(), "#define USE_COM0\n");
@@ -53,8 +53,9 @@ std::string basictests_header(int code) {
 
 void set_basictests(int code) {
     const std::filesystem::path header = projectdir / "QM_Wave_Lore_output" / "basictests.h";
-    if (!sys::write_text_file(header, basictests_header(code))) {
-        MessagePopup("Error", "The following files could not be written:\n" + header.string());
+    if (const sys::Status written = sys::write_text_file(header, basictests_header(code));
+        !written) {
+        MessagePopup("Error", "The following files could not be written:\n" + written.error);
         return;
     }
     // The TESTS build depends on the header just written, not on the generated config.c.

@@ -4,15 +4,22 @@
 #include "engine/state.h"
 #include "platform/sys/files.h"
 #include "platform/sys/process.h"
+#include "platform/sys/temp_file.h"
 #include "platform/ui/userint.h"
 #include "ui/gui_newprojectpnl.h"
 
 #include <array>
+#include <cctype>
+#include <chrono>
 #include <optional>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// How long the IDE may take to fail before it counts as started, e.g. when it finds nothing
+// to open the project with.
+constexpr std::chrono::milliseconds ide_start_wait{2000};
 
 // Output endings in the order in which a later one is flashed in preference to an earlier.
 constexpr std::array<const char*, 5> flash_order{".omf", ".hex", "", ".ubr", "_iar.ubr"};
@@ -56,13 +63,25 @@ int editslave_CB(int, int, int event, void*, int, int) {
 } // namespace
 
 void build_and_flash(const std::string& name, const fs::path& reference) {
-    for (const char* ending : flash_order)
-        sys::delete_file(output_file(name, ending));
+    for (const char* ending : flash_order) {
+        const fs::path out = output_file(name, ending);
+        // An output left from an earlier build would pass for this one's. Anything else of
+        // that name is never taken for an output.
+        if (const sys::Status deleted = sys::delete_file(out); !deleted && sys::file_exists(out)) {
+            MessagePopup("Warning", deleted.error);
+            return;
+        }
+    }
 
     // The build tool's status says nothing reliable; a fresh output file is what counts.
     const fs::path log = projectdir / name / "build.log";
-    myrun({vovezurarova_path / "vovezurarova", {"--build", project_file(name).string()}, log},
-          "Compiling " + name);
+    const sys::RunResult built =
+        myrun({vovezurarova_path / "vovezurarova", {"--build", project_file(name).string()}, log},
+              "Compiling " + name);
+    if (!built.started) {
+        MessagePopup("Warning", built.error);
+        return;
+    }
 
     const std::optional<fs::path> image = fresh_output(name, reference);
     if (!image) {
@@ -71,10 +90,13 @@ void build_and_flash(const std::string& name, const fs::path& reference) {
                                     "is causing this problem.");
         return;
     }
-    if (myrun(
-            {qmprog_path / "qmprog", {"--flashprog=" + image->string()}, log, sys::LogMode::append},
-            "Downloading " + name) != 0)
-        MessagePopup("Warning", "Download failed");
+    const sys::RunResult flashed = myrun(
+        {qmprog_path / "qmprog", {"--flashprog=" + image->string()}, log, sys::LogMode::append},
+        "Downloading " + name);
+    // A tool that ran and failed has told why in the log.
+    if (!flashed.ok())
+        MessagePopup("Warning", flashed.error.empty() ? "Download failed"
+                                                      : "Download failed\n" + flashed.error);
 }
 
 void compile_and_download(const std::string& name) {
@@ -82,7 +104,25 @@ void compile_and_download(const std::string& name) {
 }
 
 void open_project_with_zavarizidu(const std::string& name) {
-    sys::launch_detached({vovezurarova_path / "vovezurarova", {project_file(name).string()}, {}});
+    // The IDE runs on; a tool that has ended with an error within the wait could open
+    // nothing, and says why in its output.
+    const std::optional<fs::path> log = sys::create_temp_file("vvz");
+    const fs::path cbp = project_file(name);
+    const sys::DetachedLaunch launch =
+        sys::launch_detached({vovezurarova_path / "vovezurarova", {cbp.string()}, log.value_or("")},
+                             ide_start_wait, busy_notice("Opening " + name));
+    if (!launch.result.started) {
+        MessagePopup("Warning", launch.result.error);
+    } else if (!launch.running && !launch.result.ok()) {
+        std::string why = log ? sys::read_text_file(*log).value_or("") : "";
+        while (!why.empty() && std::isspace(static_cast<unsigned char>(why.back())))
+            why.pop_back();
+        if (why.empty()) why = "DoDedu::Vavara could not open " + cbp.string();
+        MessagePopup("Warning", why);
+    }
+    // The IDE may still write to it; an unlinked log costs nothing.
+    std::error_code ignored;
+    if (log) fs::remove(*log, ignored);
 }
 
 void register_gui_buildflash_callbacks() {

@@ -3,7 +3,6 @@
 #include "engine/compute_defaults.h"
 #include "engine/compute_timing.h"
 #include "engine/misc.h"
-#include "engine/panel_hooks.h"
 #include "engine/settings_framing.h"
 #include "engine/settings_phy.h"
 #include "engine/state.h"
@@ -21,12 +20,6 @@
 #include <string>
 
 namespace {
-
-constexpr uint8_t framing_hdlc = 2;
-
-bool is_compat_mode(uint8_t m) {
-    return m == 11 || m == 19;
-}
 
 void dim(int control, bool dimmed) {
     SetCtrlAttribute(FramingPnlNum, control, ATTR_DIMMED, dimmed ? 1 : 0);
@@ -281,7 +274,7 @@ void framing_housekeeping_gui() {
     check_len_addr_overlap();
     greyout_counter_pos();
 
-    dim({FRAMING_MSBFIRST, FRAMING_CRCSKIPFIRST}, is_compat_mode(state_get_framingmode()));
+    dim({FRAMING_MSBFIRST, FRAMING_CRCSKIPFIRST}, is_compat_framingmode(state_get_framingmode()));
     max_fixlen_msg();
 }
 
@@ -289,7 +282,7 @@ void preamble_greyout() {
     const bool fec = get_phy_fec() != 0;
     dim(FRAMING_PREACHAR, fec);
     dim({FRAMING_PREAUNENC, FRAMING_PREAAPPENDBITS, FRAMING_PREAAPPENDPAT, FRAMING_APPMSG},
-        is_compat_mode(state_get_framingmode()) || fec);
+        is_compat_framingmode(state_get_framingmode()) || fec);
 }
 
 void framingmode_greyout() {
@@ -298,12 +291,12 @@ void framingmode_greyout() {
 
 void crc_greyout() {
     show(FRAMING_SOFTCRC16MSG, get_swcrclen() > 0);
-    dim(FRAMING_CRCINIT, is_compat_mode(state_get_framingmode()));
+    dim(FRAMING_CRCINIT, is_compat_framingmode(state_get_framingmode()));
 }
 
 void address_greying() {
     const bool on = state_get_address_enabled() != 0;
-    dim(FRAMING_ADDRPOS, !(on && !is_compat_mode(state_get_framingmode())));
+    dim(FRAMING_ADDRPOS, !(on && !is_compat_framingmode(state_get_framingmode())));
     dim(FRAMING_ADDRLEN, !on);
     dim(FRAMING_SENDERADDRPOS, state_get_tx_senderaddr() == 0);
 }
@@ -313,14 +306,14 @@ void len_greying() {
     if (state_get_len_byte_enabled()) {
         dim({FRAMING_MAXLEN, FRAMING_LENOFFS}, false);
         SetCtrlAttribute(FramingPnlNum, FRAMING_LENOFFS, ATTR_LABEL_TEXT, "len offset");
-        dim({FRAMING_LENOFFS, FRAMING_LENPOS, FRAMING_LENBITS}, is_compat_mode(m));
+        dim({FRAMING_LENOFFS, FRAMING_LENPOS, FRAMING_LENBITS}, is_compat_framingmode(m));
         return;
     }
     dim({FRAMING_LENPOS, FRAMING_LENBITS}, true);
-    if (m == framing_hdlc) {
+    if (m == FRAMINGMODE_HDLC) {
         dim(FRAMING_LENOFFS, true);
         dim(FRAMING_MAXLEN, false);
-    } else if ((m & 7) == 3) {
+    } else if ((m & 7) == FRAMINGMODE_RAW) {
         // Without a length byte the offset field holds the fixed packet length.
         SetCtrlAttribute(FramingPnlNum, FRAMING_LENOFFS, ATTR_LABEL_TEXT, "Pkt len");
         dim(FRAMING_LENOFFS, false);
@@ -329,7 +322,7 @@ void len_greying() {
 }
 
 void greyout_wakeup_preamble() {
-    dim(FRAMING_WORPREALENMS, state_get_rxmode() != 1);
+    dim(FRAMING_WORPREALENMS, state_get_rxmode() != RXMODE_WOR);
 }
 
 void greyout_ackcounterpos() {
@@ -399,7 +392,7 @@ void check_len_addr_overlap() {
 void max_fixlen_msg() {
     show(FRAMING_MAXLENMSG, state_get_payloadlen() + state_get_maclen() > 127 &&
                                 state_get_len_byte_enabled() == 0 &&
-                                state_get_framingmode() != framing_hdlc);
+                                state_get_framingmode() != FRAMINGMODE_HDLC);
 }
 
 void gui_restrict_syncword_field() {
@@ -408,7 +401,7 @@ void gui_restrict_syncword_field() {
     static constexpr int quality[3] = {FRAMING_SYNCDC, FRAMING_SYNCMAXDC, FRAMING_SYNCTRANSITIONS};
     const uint8_t m = state_get_framingmode();
     const int len = sync_bits(state_get_syncword_len());
-    if (m == framing_hdlc) {
+    if (m == FRAMINGMODE_HDLC) {
         dim({FRAMING_SYNCLEN, FRAMING_SYNCUNENC, FRAMING_SHOWBINSYNC, FRAMING_TEXTQUALITY,
              FRAMING_TXT_SYNC, FRAMING_TEXTMSG, FRAMING_TEXTMSG_20},
             true);
@@ -447,18 +440,19 @@ void gui_restrict_syncword_field() {
     dim({FRAMING_SYNCLEN, FRAMING_TEXTMSG, FRAMING_TXT_SYNC, FRAMING_TEXTMSG_20,
          FRAMING_SHOWBINSYNC},
         false);
-    dim(FRAMING_SYNCUNENC, is_compat_mode(m));
+    dim(FRAMING_SYNCUNENC, is_compat_framingmode(m));
     // S3 always; S2 from 9 bits, S1 from 17, S0 from 25.
     for (int k = 0; k < 4; ++k)
         dim(sync_bytes[k], k > 0 && len <= 8 * k);
 
     const int q = len / 8;
     const int r = len % 8;
+    const std::string byte = std::string("S").append(std::to_string(3 - q));
     std::string text = " ";
     if (r == 1)
-        text = "S" + std::to_string(3 - q) + ": only the MSB is used";
+        text = byte + ": only the MSB is used";
     else if (r >= 2)
-        text = "S" + std::to_string(3 - q) + ": the upper " + std::to_string(r) + " bits are used";
+        text = byte + ": the upper " + std::to_string(r) + " bits are used";
     SetCtrlVal(FramingPnlNum, FRAMING_FRACSYNCMSG, text);
     show(FRAMING_FRACSYNCMSG, true);
 }
@@ -520,7 +514,7 @@ void check_pa_len() {
          static_cast<long long>(state_get_preamble_len()) + state_get_preamble_appendbits() <
              min_len);
     colour_red(FRAMING_PASHORTMSG, true);
-    colour_red(FRAMING_WORPREALENMS, state_get_rxmode() == 1 &&
+    colour_red(FRAMING_WORPREALENMS, state_get_rxmode() == RXMODE_WOR &&
                                          static_cast<unsigned>(state_get_wakeup_preamble_len_ms()) <
                                              static_cast<unsigned>(state_get_worper()));
 }
@@ -575,8 +569,8 @@ void show_binary_pa() {
 }
 
 void add_crcmodes() {
-    InsertListItem(FramingPnlNum, FRAMING_CRCMODE, -1, "WMBus Format A", 8);
-    InsertListItem(FramingPnlNum, FRAMING_CRCMODE, -1, "WMBus Format B", 9);
+    InsertListItem(FramingPnlNum, FRAMING_CRCMODE, -1, "WMBus Format A", CRCMODE_WMBUS_A);
+    InsertListItem(FramingPnlNum, FRAMING_CRCMODE, -1, "WMBus Format B", CRCMODE_WMBUS_B);
 }
 
 void register_gui_framingpnl_callbacks() {
@@ -609,8 +603,4 @@ void register_gui_framingpnl_callbacks() {
     };
     for (const auto& c : callbacks)
         RegisterCallback(c.name, c.fn);
-}
-
-void install_gui_framingpnl_hooks() {
-    panel_hooks.framing_housekeeping_gui = framing_housekeeping_gui;
 }

@@ -48,7 +48,7 @@ int txt_pa_CB(int panel, int control, int event, void* callbackData, int eventDa
 // The panel refresh: every framing field into its control, then the checks and greying.
 void framing_housekeeping_gui();
 
-// Greying of the refresh. "Compatibility mode": framing mode 11 or 19.
+// Greying of the refresh. "Compatibility mode": is_compat_framingmode.
 void preamble_greyout();
 void framingmode_greyout();
 void crc_greyout();
@@ -84,4 +84,3 @@ void show_binary_pa();
 void add_crcmodes();
 
 void register_gui_framingpnl_callbacks();
-void install_gui_framingpnl_hooks();

@@ -1,6 +1,5 @@
 #include "ui/gui_hwconfigpnl.h"
 
-#include "engine/panel_hooks.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/settings_pincfg.h"
 #include "engine/state.h"
@@ -11,8 +10,6 @@
 
 namespace {
 
-constexpr int KIT_STANDARD = 0;
-constexpr int KIT_MINI = 1;
 // Pin functions "Output TCXO Enable": the mini kit's radio clock comes from a TCXO.
 constexpr int MINIKIT_PWRAMP = 7;
 constexpr int MINIKIT_ANTSEL = 4;
@@ -29,7 +26,7 @@ void set_lcd_dimmed(int dimmed) {
 } // namespace
 
 void hwcfg_housekeeping_gui() {
-    set_lcd_dimmed(get_hwcfg_kittype() == KIT_MINI);
+    set_lcd_dimmed(get_hwcfg_kittype() == KITTYPE_MINI);
 
     DeleteListItem(HwcfgPnlNum, HWCFG_COMPILER, 0, -1);
     const int mask = state_get_compilermask();
@@ -46,12 +43,12 @@ int kittype_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     set_lcd_dimmed(0);
     const int kit = get_hwcfg_kittype();
-    if (kit == KIT_MINI) {
+    if (kit == KITTYPE_MINI) {
         set_pwramp(MINIKIT_PWRAMP);
         set_antsel(MINIKIT_ANTSEL);
         set_hwcfg_use_lcd(0);
         set_lcd_dimmed(1);
-    } else if (kit == KIT_STANDARD) {
+    } else if (kit == KITTYPE_PLAIN) {
         set_hwcfg_use_lcd(1);
         set_hwcfg_use_com0(0);
     }
@@ -91,8 +88,4 @@ void register_gui_hwconfigpnl_callbacks() {
     RegisterCallback("com0_CB", com0_CB);
     RegisterCallback("hw_CB", hw_CB);
     RegisterCallback("compiler_CB", compiler_CB);
-}
-
-void install_gui_hwconfigpnl_hooks() {
-    panel_hooks.hwcfg_housekeeping_gui = hwcfg_housekeeping_gui;
 }

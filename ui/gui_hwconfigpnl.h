@@ -17,5 +17,3 @@ int compiler_CB(int panel, int control, int event, void* callbackData, int event
                 int eventData2);
 
 void register_gui_hwconfigpnl_callbacks();
-// hwcfg_housekeeping_gui into the engine's panel hooks.
-void install_gui_hwconfigpnl_hooks();

@@ -2,7 +2,6 @@
 
 #include "engine/compute_current.h"
 #include "engine/compute_timing.h"
-#include "engine/panel_hooks.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/settings_phy.h"
 #include "engine/settings_pincfg.h"
@@ -21,14 +20,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int TXMODE_LPOSC = 0;
-constexpr int TXMODE_LPXOSC = 1;
-constexpr int TXMODE_ONDEMAND = 2;
-constexpr int RXMODE_CONTINUOUS = 0;
-constexpr int RXMODE_WOR = 1;
-constexpr int RXMODE_SYNC = 2;
-constexpr int VCOMODE_EXTERNAL_INDUCTOR = 1;
 
 // Typed into the packet period, it switches the extended mode on instead.
 constexpr double EXTENDED_MODE_ACCESS = 9813.0;
@@ -103,9 +94,9 @@ void gui_set_mainpnl_rxmode(int m) {
 }
 
 void gui_set_mainpnl_txmode(int m) {
-    if (m < TXMODE_LPOSC || m > TXMODE_ONDEMAND) return;
-    SetCtrlVal(MainPnlNum, MAINPNL_TX_PERIODIC, m == TXMODE_LPOSC ? 1 : 0);
-    SetCtrlVal(MainPnlNum, MAINPNL_TX_PERIODICX, m == TXMODE_LPXOSC ? 1 : 0);
+    if (m < TXMODE_PERIODIC || m > TXMODE_ONDEMAND) return;
+    SetCtrlVal(MainPnlNum, MAINPNL_TX_PERIODIC, m == TXMODE_PERIODIC ? 1 : 0);
+    SetCtrlVal(MainPnlNum, MAINPNL_TX_PERIODICX, m == TXMODE_PERIODIC_LPXOSC ? 1 : 0);
     SetCtrlVal(MainPnlNum, MAINPNL_TX_ONDEMAND, m == TXMODE_ONDEMAND ? 1 : 0);
     set_dimmed(MAINPNL_PACKETGAP, m == TXMODE_ONDEMAND);
     set_dimmed(MAINPNL_TXIA, m == TXMODE_ONDEMAND);
@@ -114,11 +105,10 @@ void gui_set_mainpnl_txmode(int m) {
 void gui_mode_greyouts() {
     set_dimmed(MAINPNL_ACKNRRETX, !state_get_ack());
     const bool watch_crystal =
-        state_get_rxmode() == RXMODE_SYNC || state_get_txmode() == TXMODE_LPXOSC;
+        state_get_rxmode() == RXMODE_SYNC || state_get_txmode() == TXMODE_PERIODIC_LPXOSC;
     SetCtrlAttribute(MainPnlNum, MAINPNL_MSGLPXOSC, ATTR_VISIBLE, watch_crystal ? 1 : 0);
     const pinconfig pins = get_pinconfig();
-    const bool vcocal =
-        pins.vcomode == VCOMODE_EXTERNAL_INDUCTOR && (is_internalversion() || pins.vcocal == 1);
+    const bool vcocal = pins.vcomode == VCOMODE_VCO2 && (is_internalversion() || pins.vcocal == 1);
     SetCtrlAttribute(MainPnlNum, MAINPNL_VCOCAL, ATTR_VISIBLE, vcocal ? 1 : 0);
 }
 
@@ -171,18 +161,18 @@ int packetgap_CB(int, int, int event, void*, int, int) {
         set_internalversion();
     }
     state_set_packetper(gui_get_mainpnl_packetper());
-    granularize_all_sync_times();
-    update_sync_rxmargins();
+    const bool limited = granularize_all_sync_times();
+    report_sync_time_limit(update_sync_rxmargins() || limited);
     modified();
     return 0;
 }
 
 int tx_periodic_CB(int, int, int event, void*, int, int) {
-    return txmode_on_commit(event, TXMODE_LPOSC);
+    return txmode_on_commit(event, TXMODE_PERIODIC);
 }
 
 int tx_periodic_lpxosc_CB(int, int, int event, void*, int, int) {
-    return txmode_on_commit(event, TXMODE_LPXOSC);
+    return txmode_on_commit(event, TXMODE_PERIODIC_LPXOSC);
 }
 
 int tx_ondemand_CB(int, int, int event, void*, int, int) {
@@ -306,10 +296,4 @@ void register_gui_mainpnl_callbacks() {
     };
     for (const auto& [name, fn] : callbacks)
         RegisterCallback(name, fn);
-}
-
-void install_gui_mainpnl_hooks() {
-    panel_hooks.mode_housekeeping_gui = mode_housekeeping_gui;
-    panel_hooks.update_irx = update_irx;
-    panel_hooks.lposccal_warning = lposccal_warning;
 }

@@ -67,5 +67,3 @@ int expertled_CB(int panel, int control, int event, void* callbackData, int even
                  int eventData2);
 
 void register_gui_mainpnl_callbacks();
-// mode_housekeeping_gui, update_irx and lposccal_warning into the engine's panel hooks.
-void install_gui_mainpnl_hooks();

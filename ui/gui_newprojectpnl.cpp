@@ -12,6 +12,7 @@
 #include "platform/ui/userint.h"
 #include "ui/QM_Wavelore.h"
 #include "ui/control.h"
+#include "ui/gui_vcocalpnl.h"
 #include "ui/resource/QM_Wavelore.h"
 #include "ui/resource/panel_handles.h"
 
@@ -32,7 +33,7 @@ constexpr char BASEDIR_VALUE[] = "LastBasedir";
 constexpr char MODIFIED_TEXT[] = "Some parameters have been modified. Save now?";
 
 fs::path template_dir() {
-    return sys::program_dir() / "template_firmware_7310";
+    return sys::program_files().data / "template_firmware_7310";
 }
 
 // The user's home folder stands in for the drive root as the first base folder.
@@ -55,24 +56,49 @@ std::string project_path(const std::string& base, const std::string& name) {
     return base + "/" + name;
 }
 
-bool make_subdirs(const fs::path& project) {
+sys::Status make_subdirs(const fs::path& project) {
     for (const char* sub : {"TESTS", "VCOCAL", "COMMON", CODE_SNIPPETS_DIR})
-        if (!sys::make_dir(project / sub).ok) return false;
-    return true;
+        if (const sys::MakeDirResult made = sys::make_dir(project / sub); !made.ok)
+            return sys::Status::failure(made.error);
+    return {};
 }
 
-bool copy_templates(const fs::path& project) {
+sys::Status copy_templates(const fs::path& project) {
     const fs::path from = template_dir();
     for (const char* sub : {"TESTS", "VCOCAL", "COMMON"})
-        if (!sys::copy_dir_files(from / sub, project / sub)) return false;
-    return bool(sys::copy_file(from / CODE_SNIPPETS_DIR / "basictests.h",
-                               project / CODE_SNIPPETS_DIR / "basictests.h"));
+        if (sys::Status copied = sys::copy_dir_files(from / sub, project / sub); !copied)
+            return copied;
+    return sys::copy_file(from / CODE_SNIPPETS_DIR / "basictests.h",
+                          project / CODE_SNIPPETS_DIR / "basictests.h");
+}
+
+// Removes a folder that this operation made, with all it holds by now, so that a failed
+// attempt leaves nothing in the way of the next one.
+sys::Status remove_made_dir(const fs::path& dir) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (ec) return sys::Status::failure("Cannot remove " + dir.string() + ": " + ec.message());
+    return {};
+}
+
+// Ends a creation that failed after it made the project folder: the folder goes again.
+void abandon_creation(const char* message, const sys::Status& why) {
+    std::string text = std::string(message) + "\n" + why.error;
+    if (const sys::Status removed = remove_made_dir(projectdir); !removed)
+        text += "\n" + removed.error;
+    MessagePopup("Error", text);
 }
 
 int ask_save(const char* discard, const char* save) {
     return GenericMessagePopup("Modified Parameters", MODIFIED_TEXT, "Cancel", discard, save,
                                nullptr, VAL_GENERIC_POPUP_NO_CTRL, VAL_GENERIC_POPUP_BTN3,
                                VAL_GENERIC_POPUP_BTN3, VAL_GENERIC_POPUP_BTN1);
+}
+
+// The calibration panel works on the project: it goes with it.
+void close_project() {
+    InitVcoCalPnl();
+    set_wlstate(3);
 }
 
 } // namespace
@@ -104,20 +130,26 @@ void createnewproject() {
         MessagePopup("Error", "Directory already exists!");
         return;
     }
-    if (!sys::make_dir(projectdir).ok) {
-        MessagePopup("Error", "Could not create directory!");
+    const sys::MakeDirResult made = sys::make_dir(projectdir);
+    if (!made.ok) {
+        MessagePopup("Error", "Could not create directory!\n" + made.error);
+        return;
+    }
+    // Made by someone else since the test above: neither ours to fill nor to remove.
+    if (made.existed) {
+        MessagePopup("Error", "Directory already exists!");
         return;
     }
     // Read before init_clean, which refills the ring.
     int compiler = 0;
     GetCtrlVal(NewprojPnlNum, NEWPROJPNL_COMPILER, &compiler);
     init_clean();
-    if (!make_subdirs(projectdir)) {
-        MessagePopup("Error", "Could not create directory!");
+    if (const sys::Status s = make_subdirs(projectdir); !s) {
+        abandon_creation("Could not create directory!", s);
         return;
     }
-    if (!copy_templates(projectdir)) {
-        MessagePopup("Error", "Could not copy files!");
+    if (const sys::Status s = copy_templates(projectdir); !s) {
+        abandon_creation("Could not copy files!", s);
         return;
     }
     HidePanel(NewprojPnlNum);
@@ -127,7 +159,8 @@ void createnewproject() {
     calcregs();
     saveout(0);
     set_wlstate(1);
-    save_user_basedir(ctrl_text(NEWPROJPNL_BASEDIR));
+    if (const sys::Status s = save_user_basedir(ctrl_text(NEWPROJPNL_BASEDIR)); !s)
+        MessagePopup("Warning", "The base folder was not remembered.\n" + s.error);
     SetPanelAttribute(MainPnlNum, ATTR_TITLE, projectdir.string());
 }
 
@@ -143,13 +176,16 @@ int saveout(int copy) {
         MessagePopup("Error", "No project is open: the output was not written.");
         return 1;
     }
-    std::vector<fs::path> failed = code_snippets().failed;
-    if (!write_xml()) failed.push_back(projectdir / STATE_FILE_NAME);
-    if (copy) copy_mains();
+    std::vector<std::string> failed = code_snippets().failed;
+    if (const sys::Status written = write_xml(); !written) failed.push_back(written.error);
+    if (copy) {
+        const std::vector<std::string> not_copied = copy_mains();
+        failed.insert(failed.end(), not_copied.begin(), not_copied.end());
+    }
     if (!failed.empty()) {
         std::string text = "The following files could not be written:";
-        for (const fs::path& f : failed)
-            text += "\n" + f.string();
+        for (const std::string& f : failed)
+            text.append("\n").append(f);
         MessagePopup("Error", text);
         return 1;
     }
@@ -157,12 +193,26 @@ int saveout(int copy) {
     return 0;
 }
 
-void copy_mains() {
+std::vector<std::string> copy_mains() {
+    std::vector<std::string> failed;
     for (const char* sub : {"SLAVE", "MASTER"}) {
         const fs::path dir = projectdir / sub;
         if (sys::path_exists(dir)) continue;
-        if (sys::make_dir(dir).ok) sys::copy_dir_files(template_dir() / sub, dir);
+        const sys::MakeDirResult made = sys::make_dir(dir);
+        if (!made.ok) {
+            failed.push_back(made.error);
+            continue;
+        }
+        const sys::Status copied = sys::copy_dir_files(template_dir() / sub, dir);
+        if (copied) continue;
+        failed.push_back(copied.error);
+        // Half a sub-project would stop the next Save from copying it whole; a folder that
+        // someone else made in the meantime is not ours to remove.
+        if (made.existed) continue;
+        if (const sys::Status removed = remove_made_dir(dir); !removed)
+            failed.push_back(removed.error);
     }
+    return failed;
 }
 
 int read_user_basedir(std::string& basedir) {
@@ -173,13 +223,13 @@ int read_user_basedir(std::string& basedir) {
     return 0;
 }
 
-void save_user_basedir(const std::string& basedir) {
-    sys::registry_write(USER_KEY, BASEDIR_VALUE, basedir);
+sys::Status save_user_basedir(const std::string& basedir) {
+    return sys::registry_write(USER_KEY, BASEDIR_VALUE, basedir);
 }
 
 void read_zavarizidu_path() {
     using sys::Hive;
-    const fs::path bundled = sys::program_dir() / "tools";
+    const fs::path bundled = sys::program_files().tools;
 
     std::optional<std::string> build =
         sys::registry_read(Hive::LocalMachine, "Software\\VoVezuRarova", "Path");
@@ -247,16 +297,16 @@ void menu_openproject_CB(int, int, void*, int) {
 
 void menu_closeproject_CB(int, int, void*, int) {
     if (wlstate == 2) {
-        set_wlstate(3);
+        close_project();
         return;
     }
     const int answer = ask_save("Close without saving", "Save & Close");
     if (answer == 2) {
-        set_wlstate(3);
+        close_project();
     } else if (answer == 3) {
         if (wlstate == 0) calcregs();
         // A failed save keeps the project open, so that nothing unsaved is lost.
-        if (saveout(1) == 0) set_wlstate(3);
+        if (saveout(1) == 0) close_project();
     }
 }
 

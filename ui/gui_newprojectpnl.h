@@ -1,8 +1,10 @@
 #pragma once
 // Project management: new, open, close, calculate, save; the external tool folders.
 #include "engine/QM_Wavelore_globalvars.h"
+#include "platform/sys/status.h"
 
 #include <string>
+#include <vector>
 
 // Refills the compiler ring of the new-project panel.
 void InitNewProjectPnl();
@@ -12,24 +14,28 @@ void fill_compiler_list();
 void update_newprojectpath();
 
 // Creates the project folder from the templates, then calculates and saves its output;
-// ends in run state 1. Each failure shows an "Error" popup and ends the creation.
+// ends in run state 1. Each failure shows an "Error" popup with its reason and ends the
+// creation; once the project folder is made, a failure removes it again.
 void createnewproject();
 
 // Computes every register, rebuilds the expert table, run state 1.
 void calcregs();
 // Writes the generated files and the state file, with copy nonzero also the MASTER and
 // SLAVE sub-projects when missing. 0 and run state 2 when every file was written; else an
-// "Error" popup names the files that were not, the run state stays, and 1 is returned.
+// "Error" popup names each file that was not and why, the run state stays, and 1 is
+// returned.
 int saveout(int copy);
 // Copies the SLAVE and MASTER templates into the project, each only when it is missing.
-void copy_mains();
+// Returns the errors, each naming its file; a sub-project folder that could not be filled
+// is removed again, so that the next call copies it whole.
+std::vector<std::string> copy_mains();
 
 // The base folder of the last created project ("LastBasedir" of the current user); 0 when
 // it was read into basedir, nonzero when there is none.
 int read_user_basedir(std::string& basedir);
-void save_user_basedir(const std::string& basedir);
+sys::Status save_user_basedir(const std::string& basedir);
 
-// Finds both tool folders: the registry, else the stand-ins beside the program; shows a
+// Finds both tool folders: the registry, else the bundled stand-ins; shows a
 // message for each tool that is missing.
 void read_zavarizidu_path();
 

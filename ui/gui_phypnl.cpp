@@ -5,11 +5,11 @@
 #include "engine/compute_timing.h"
 #include "engine/compute_vco.h"
 #include "engine/misc.h"
-#include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
 #include "engine/qm7310_plain_rxfe.h"
 #include "engine/settings_phy.h"
 #include "engine/settings_pincfg.h"
+#include "engine/settings_timing.h"
 #include "engine/state.h"
 #include "engine/state_rules.h"
 #include "output/code_snippets.h"
@@ -24,10 +24,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int RXMODE_WOR = 1;
-constexpr uint8_t FRAMING_PN9_COMPAT = 11;
-constexpr uint8_t FRAMING_SYNC_COMPAT = 19;
 
 constexpr double max_br_4fsk = 50000.0; // symbols/s
 constexpr double max_br_afsk = 25000.0; // symbols/s
@@ -51,8 +47,9 @@ void show_warning(int panel, int control, bool shown) {
 }
 
 void vco_mode_changed_popup(int old_mode) {
-    MessagePopup("Warning", old_mode == 0 ? "VCO mode has been changed to \"external inductor\"."
-                                          : "VCO mode has been changed to \"internal\".");
+    MessagePopup("Warning", old_mode == VCOMODE_VCO1
+                                ? "VCO mode has been changed to \"external inductor\"."
+                                : "VCO mode has been changed to \"internal\".");
 }
 
 // The callbacks below that only mark the settings modified.
@@ -66,7 +63,7 @@ int modified_CB(int, int, int event, void*, int, int) {
 int freq_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     const int v = get_vcomode();
-    const int other = v == 0 ? 1 : 0;
+    const int other = v == VCOMODE_VCO1 ? VCOMODE_VCO2 : VCOMODE_VCO1;
     const double f = get_freq();
     const std::pair<int, int> candidates[] = {{v, 0}, {v, 1}, {other, 0}, {other, 1}};
     for (const auto& [vcomode, rfdiv] : candidates) {
@@ -109,7 +106,7 @@ int br_CB(int, int, int event, void*, int, int) {
     set_optimal_dev_and_bw();
     set_default_chbw();
     if (state_get_rxmode() == RXMODE_WOR) adjust_prealen();
-    update_sync_rxmargins();
+    report_sync_time_limit(update_sync_rxmargins());
     modified();
     return 0;
 }
@@ -117,7 +114,7 @@ int br_CB(int, int, int event, void*, int, int) {
 int modulation_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     const int m = get_modulation();
-    if (m == 4 || m == MOD_PSK_SHAPED) set_diff(1);
+    if (m == MOD_PSK || m == MOD_PSK_SHAPED) set_diff(1);
     if (m == MOD_AFSK) set_halfdev(afsk_halfdev);
     update_useinnerafcloop();
     set_default_maxafc_outer();
@@ -337,19 +334,19 @@ void check_phy() {
 void gui_restrict_phy_panel() {
     bool br_dimmed = false, modh_dimmed = false, halfdev_dimmed = false, afsk = false;
     switch (get_modulation()) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 7:
+    case MOD_ASK:
+    case MOD_ASK_INNERLOOP:
+    case MOD_ASK_SHAPED:
+    case MOD_ASK_SHAPED_INNERLOOP:
+    case MOD_MSK:
         modh_dimmed = halfdev_dimmed = true;
         break;
     case MOD_AFSK:
         modh_dimmed = true;
         afsk = true;
         break;
-    case 13:
-    case 14:
+    case MOD_ASK_AGC:
+    case MOD_RAW:
         br_dimmed = modh_dimmed = halfdev_dimmed = true;
         break;
     default:
@@ -370,12 +367,10 @@ void gui_restrict_phy_panel() {
 
 void phy_greyout() {
     const bool no_lbt = get_phy_lbt_retries() == 0;
-    set_dimmed(PHY_ACQCHNSTATE, state_get_rxmode() != 0);
+    set_dimmed(PHY_ACQCHNSTATE, state_get_rxmode() != RXMODE_CONTINUOUS);
     set_dimmed(PHY_CHNSTATEPER, !get_phy_acq_channelstate() && no_lbt);
     set_dimmed(PHY_CHANBUSYTHR, !get_phy_acq_channelstate() && no_lbt);
-    const uint8_t fm = state_get_framingmode();
-    const bool no_encoding =
-        fm == FRAMING_PN9_COMPAT || fm == FRAMING_SYNC_COMPAT || get_phy_fec() != 0;
+    const bool no_encoding = is_compat_framingmode(state_get_framingmode()) || get_phy_fec() != 0;
     for (int c : {PHY_ENC_MANCH, PHY_ENC_SCRAM, PHY_ENC_DIFF, PHY_ENC_INV})
         set_dimmed(c, no_encoding);
     set_dimmed(PHY_LBTRETRIES, no_lbt);
@@ -455,11 +450,11 @@ void phy_housekeeping_gui() {
 
 void add_modulations() {
     // Each inserted at the head, before the one inserted just before it.
-    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "MSK", 7);
-    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "ASK", 0);
-    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "ASK (shaped)", 2);
-    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "PSK shaped", 5);
-    InsertListItem(PhyPnlNum, PHY_MODULATION, -1, "AFSK", 12);
+    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "MSK", MOD_MSK);
+    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "ASK", MOD_ASK);
+    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "ASK (shaped)", MOD_ASK_SHAPED);
+    InsertListItem(PhyPnlNum, PHY_MODULATION, 0, "PSK shaped", MOD_PSK_SHAPED);
+    InsertListItem(PhyPnlNum, PHY_MODULATION, -1, "AFSK", MOD_AFSK);
 }
 
 void remove_limits() {
@@ -498,14 +493,4 @@ void register_gui_phypnl_callbacks() {
     };
     for (const auto& [name, fn] : callbacks)
         RegisterCallback(name, fn);
-}
-
-void install_gui_phypnl_hooks() {
-    panel_hooks.phy_housekeeping_gui = phy_housekeeping_gui;
-    panel_hooks.check_phy = check_phy;
-    panel_hooks.update_freqmaxchn = update_freqmaxchn;
-    panel_hooks.gui_restrict_phy_panel = gui_restrict_phy_panel;
-    panel_hooks.compute_xtalcap_pf = compute_xtalcap_pf;
-    panel_hooks.set_ppm_name = set_ppm_name;
-    panel_hooks.xtalcap_hide_show = xtalcap_hide_show;
 }

@@ -30,7 +30,6 @@ void add_modulations();
 void remove_limits();
 
 void register_gui_phypnl_callbacks();
-void install_gui_phypnl_hooks();
 
 // Control callbacks: each acts on commit only and returns 0.
 int freq_CB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

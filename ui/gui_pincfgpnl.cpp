@@ -3,7 +3,6 @@
 #include "engine/compute_current.h"
 #include "engine/compute_defaults.h"
 #include "engine/compute_vco.h"
-#include "engine/panel_hooks.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/settings_phy.h"
 #include "engine/settings_pincfg.h"
@@ -19,9 +18,8 @@ namespace {
 
 constexpr double FREQ_VCO2 = 169.4e6;    // Hz, carrier for the external-inductor VCO
 constexpr double FREQ_DEFAULT = 868.3e6; // Hz, carrier for the other VCO modes
-constexpr int VCOMODE_VCO2 = 1;
-constexpr int FUNC_DAC = 5;     // pin function "Output DAC" of ANTSEL and PWRAMP
-constexpr int FUNC_MCU_PIN = 2; // mini kit: highest code that leaves the pin to the MCU
+constexpr int FUNC_DAC = 5;              // pin function "Output DAC" of ANTSEL and PWRAMP
+constexpr int FUNC_MCU_PIN = 2;          // mini kit: highest code that leaves the pin to the MCU
 
 struct PinText {
     int control;
@@ -71,7 +69,7 @@ void InitPincfgPnl() {
     set_vcocal(0);
     set_pa(1);
     set_lf(0);
-    set_vcomode(0);
+    set_vcomode(VCOMODE_VCO1);
     set_dacinput(0);
     set_dacvalue(0);
     set_dacclk2(0);
@@ -171,8 +169,4 @@ void register_gui_pincfgpnl_callbacks() {
     RegisterCallback("lf_CB", lf_CB);
     RegisterCallback("cpincfg_CB", cpincfg_CB);
     RegisterCallback("flt_CB", flt_CB);
-}
-
-void install_gui_pincfgpnl_hooks() {
-    panel_hooks.pincfg_housekeeping_gui = pincfg_housekeeping_gui;
 }

@@ -22,4 +22,3 @@ int cpincfg_CB(int panel, int control, int event, void* callbackData, int eventD
 int flt_CB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 void register_gui_pincfgpnl_callbacks();
-void install_gui_pincfgpnl_hooks();

@@ -2,7 +2,6 @@
 
 #include "engine/compute_current.h"
 #include "engine/misc.h"
-#include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
 #include "engine/settings_framing.h"
 #include "engine/settings_mainpnl.h"
@@ -41,7 +40,7 @@ void gui_restrict_wor_panel() {
     set_dimmed(WORPnlNum, WORPNL_BGNDRSSITHR_DB, !trig);
     set_visible(WORPnlNum, WORPNL_RSSHITHRMSG0, !trig);
     set_visible(WORPnlNum, WORPNL_RSSHITHRMSG1, trig);
-    if (state_get_rxmode() != 1) HidePanel(WORPnlNum);
+    if (state_get_rxmode() != RXMODE_WOR) HidePanel(WORPnlNum);
 }
 
 void wor_housekeeping_gui() {
@@ -207,9 +206,4 @@ void register_gui_rxstartuppnl_callbacks() {
     RegisterCallback("adjust_trssi_CB", adjust_trssi_CB);
     RegisterCallback("maybe_show_rxstartup_CB", maybe_show_rxstartup_CB);
     RegisterCallback("WOR_CB", WOR_CB);
-}
-
-void install_gui_rxstartuppnl_hooks() {
-    panel_hooks.wor_housekeeping_gui = wor_housekeeping_gui;
-    panel_hooks.rxstartup_housekeeping_gui = rxstartup_housekeeping_gui;
 }

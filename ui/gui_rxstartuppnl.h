@@ -25,4 +25,3 @@ int maybe_show_rxstartup_CB(int panel, int control, int event, void* callbackDat
 int WOR_CB(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 void register_gui_rxstartuppnl_callbacks();
-void install_gui_rxstartuppnl_hooks();

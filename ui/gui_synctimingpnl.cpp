@@ -20,6 +20,7 @@ void InitSynctimingPnl() {
     set_lposc_ppm(200.0);
     set_powerupdelay(3.0);
     set_radio_xtal_prestart(0.0015);
+    // The set-up clock counts every set-up time.
     granularize_all_sync_times();
     update_sync_rxmargins();
 }
@@ -28,15 +29,15 @@ void InitSynctimingPnl() {
 int syncper_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     state_set_packetper(get_sync_packetperiod());
-    granularize_all_sync_times();
-    update_sync_rxmargins();
+    const bool limited = granularize_all_sync_times();
+    report_sync_time_limit(update_sync_rxmargins() || limited);
     modified();
     return 0;
 }
 
 int csync_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    granularize_all_sync_times();
+    report_sync_time_limit(granularize_all_sync_times());
     update_irx();
     set_wlstate(0);
     return 0;
@@ -45,8 +46,8 @@ int csync_CB(int, int, int event, void*, int, int) {
 // The margins depend on the clock, so they are recomputed before the rounding.
 int lposc_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    update_sync_rxmargins();
-    granularize_all_sync_times();
+    const bool limited = update_sync_rxmargins();
+    report_sync_time_limit(granularize_all_sync_times() || limited);
     update_irx();
     set_wlstate(0);
     return 0;
@@ -54,7 +55,7 @@ int lposc_CB(int, int, int event, void*, int, int) {
 
 int rxmargin_CB(int, int, int event, void*, int, int) {
     if (event == EVENT_COMMIT) {
-        granularize_all_sync_times();
+        report_sync_time_limit(granularize_all_sync_times());
         update_irx();
         set_wlstate(0);
     } else if (event == EVENT_LEFT_DOUBLE_CLICK) {

@@ -1,7 +1,6 @@
 #include "ui/gui_vcocalpnl.h"
 
 #include "engine/QM_Wavelore_globalvars.h"
-#include "engine/panel_hooks.h"
 #include "platform/sys/files.h"
 #include "platform/sys/process.h"
 #include "platform/sys/temp_file.h"
@@ -38,6 +37,9 @@ constexpr std::size_t linebuf_size = 8192;
 sys::ChildProcess vcocal_handle;
 std::string vcocal_linebuf; // the incomplete tail of what has been read
 std::streamoff vcocal_fileofs = 0;
+// The run has delivered a record: from then on its fits make the result, even when every
+// record is later rejected.
+bool vcocal_delivered = false;
 fs::path vcocal_outfile;
 fs::path vcocal_scriptfile;
 
@@ -140,9 +142,15 @@ exit
 )";
 }
 
+// A temporary file that cannot be deleted is only left behind in the temporary folder.
+void delete_temp_file(const fs::path& p) {
+    if (const sys::Status deleted = sys::delete_file(p); !deleted)
+        std::fprintf(stderr, "%s\n", deleted.error.c_str());
+}
+
 void delete_run_files() {
-    sys::delete_file(vcocal_outfile);
-    sys::delete_file(vcocal_scriptfile);
+    delete_temp_file(vcocal_outfile);
+    delete_temp_file(vcocal_scriptfile);
 }
 
 void set_timer(int enabled) {
@@ -180,6 +188,7 @@ bool parse_record(const std::string& line, uint32_t& freqreg, uint32_t& range,
 }
 
 void refit(int final) {
+    if (!vcocal_delivered) return;
     vcocal_drop_short_sweeps(final);
     vcocal_fit_ranges();
     vcocal_fit_vcoi_lines();
@@ -215,6 +224,7 @@ bool handle_line(const std::string& line) {
     uint32_t range = 0;
     uint32_t vtune[vcocal_nsamples];
     if (!parse_record(line, freqreg, range, vtune)) return false;
+    vcocal_delivered = true;
     vcocal_add_record(freqreg, range, vtune);
     return true;
 }
@@ -264,7 +274,7 @@ int vcocal_launch() {
     if (!out) return -1;
     const std::optional<fs::path> script = sys::create_temp_file("vco");
     if (!script) {
-        sys::delete_file(*out);
+        delete_temp_file(*out);
         return -1;
     }
     {
@@ -272,18 +282,18 @@ int vcocal_launch() {
         s << calibration_script(*out);
         s.close();
         if (!s) {
-            sys::delete_file(*out);
-            sys::delete_file(*script);
+            delete_temp_file(*out);
+            delete_temp_file(*script);
             return -1;
         }
     }
     // create_temp_file has made the output file, so it exists and is empty.
     const sys::Command cmd{qmprog_path / "qmprog", {script->string()}, {}};
-    if (!vcocal_handle.start(cmd)) {
+    if (const sys::Status started = vcocal_handle.start(cmd); !started) {
         const std::string line = cmd.program.string() + " \"" + script->string() + "\"";
-        std::fprintf(stderr, "Cannot launch %s\n", line.c_str());
-        sys::delete_file(*out);
-        sys::delete_file(*script);
+        std::fprintf(stderr, "Cannot launch %s\n%s\n", line.c_str(), started.error.c_str());
+        delete_temp_file(*out);
+        delete_temp_file(*script);
         return -1;
     }
     vcocal_begin(*out, *script);
@@ -302,6 +312,7 @@ void vcocal_begin(const fs::path& out, const fs::path& script) {
     vcocal_fileofs = 0;
     vcocal_records.clear();
     vcocal_records.reserve(64);
+    vcocal_delivered = false;
 }
 
 void vcocal_poll() {
@@ -386,8 +397,8 @@ void vcocal_greyout() {
 }
 
 void InitVcoCalPnl() {
-    // A run left going behind a closed project must not outlive it: end the tool and
-    // remove the run's files rather than orphan them.
+    // The panel works on the open project and goes with it: a run left going must not
+    // outlive it, so the tool ends and the run's files go rather than being orphaned.
     if (vcocal_state == state_running) {
         vcocal_handle.terminate();
         set_timer(0);
@@ -395,6 +406,7 @@ void InitVcoCalPnl() {
     }
     vcocal_state = state_idle;
     vcocal_greyout();
+    HidePanel(VcoCalPnlNum);
 }
 
 void gui_restrict_vcocal_panel() {}
@@ -414,10 +426,4 @@ void register_gui_vcocalpnl_callbacks() {
     RegisterCallback("quitvcocal_CB", quitvcocal_CB);
     RegisterCallback("tickvcocal_CB", tickvcocal_CB);
     RegisterCallback("logvcocal_CB", logvcocal_CB);
-}
-
-void install_gui_vcocalpnl_hooks() {
-    panel_hooks.vcocal_housekeeping_gui = vcocal_housekeeping_gui;
-    panel_hooks.gui_restrict_vcocal_panel = gui_restrict_vcocal_panel;
-    panel_hooks.check_vcocal = check_vcocal;
 }

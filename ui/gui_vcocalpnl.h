@@ -23,7 +23,7 @@ struct vcocal_record {
 extern int vcocal_state;
 // Records of the current run, in arrival order.
 extern std::vector<vcocal_record> vcocal_records;
-// Calibration fitted from the current run; kept until records have been fitted.
+// Calibration fitted from the current run; a run that delivers no record leaves it as it was.
 extern vcocalib vcocal_result;
 
 const char* get_name_vcocal(); // "VCOCAL"
@@ -38,13 +38,15 @@ void vcocal_read_output();
 void vcocal_finish();
 void vcocal_abort();
 void vcocal_greyout();
+// Ends a run in progress, leaves the run idle and hides the panel: when a project is
+// created, opened or closed.
 void InitVcoCalPnl();
 void gui_restrict_vcocal_panel();
 void check_vcocal();
 void vcocal_housekeeping_gui();
 
-// The fits (gui_vcocalpnl_fit.cpp). Both fits of vcocal_result leave it as it is while there
-// is no record.
+// The fits (gui_vcocalpnl_fit.cpp). Without records both fits of vcocal_result give no
+// calibration: minfreq above maxfreq and every polynomial zero.
 void vcocal_add_record(uint32_t freqreg, uint32_t range, const uint32_t vtune[vcocal_nsamples]);
 void vcocal_fit_vcoi(vcocal_record& record);
 void vcocal_drop_short_sweeps(int final); // final 0 keeps the last sweep, which may grow
@@ -57,4 +59,3 @@ int logvcocal_CB(int panel, int control, int event, void* callbackData, int even
                  int eventData2);
 
 void register_gui_vcocalpnl_callbacks();
-void install_gui_vcocalpnl_hooks();

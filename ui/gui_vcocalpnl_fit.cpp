@@ -218,7 +218,6 @@ void vcocal_drop_short_sweeps(int final) {
 }
 
 void vcocal_fit_ranges() {
-    if (vcocal_records.empty()) return;
     vcocalib& res = vcocal_result;
     res.minfreq = DBL_MAX;
     res.maxfreq = DBL_MIN;
@@ -257,7 +256,6 @@ void vcocal_fit_ranges() {
 }
 
 void vcocal_fit_vcoi_lines() {
-    if (vcocal_records.empty()) return;
     for (double* line : vcocal_result.vcoipoly)
         line[0] = line[1] = 0.0;
     for (int r = 0; r < nranges; ++r) {

@@ -1,10 +1,9 @@
 #include "ui/gui_xpertpnl.h"
 
-#include "engine/panel_hooks.h"
+#include "engine/misc.h"
 #include "engine/qm7310_plain.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/state_rules.h"
-#include "output/code_snippets.h"
 #include "platform/ui/userint.h"
 #include "ui/control.h"
 #include "ui/gui_framingpnl.h"
@@ -13,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 // The extra entries 0x3000-0x3006 stand where the chip registers they replace would be.
 const int xpertregs[] = {
@@ -66,11 +66,11 @@ std::string row_name(int index) {
     return name;
 }
 
+// "0x%03X"
 std::string row_address(int index) {
     const int addr = index >= 0x3000 ? specialbase_get_physical_addr(index) : index & 0xFFF;
-    std::string text;
-    append_printf(text, "0x%03X", addr);
-    return text;
+    char text[16];
+    return {text, put_hex(text, static_cast<unsigned>(addr), 3)};
 }
 
 void set_cell(int r, int column, int v) {
@@ -121,19 +121,21 @@ void release_row(Point mouse) {
 } // namespace
 
 void init_xpert_table() {
-    DeleteTableRows(ExpertPnlNum, EXPERT_XPERTTABLE, 1, -1);
     HideBuiltInCtrlMenuItem(ExpertPnlNum, EXPERT_XPERTTABLE, kBuiltInMenuItem);
-    for (int r = 1; xpertregs[r - 1] != 0; ++r) {
-        const int index = xpertregs[r - 1];
-        const qm7310_reg& e = qm7310_regs[index];
-        InsertTableRows(ExpertPnlNum, EXPERT_XPERTTABLE, r, 1);
-        SetTableCellVal(ExpertPnlNum, EXPERT_XPERTTABLE, MakePoint(kName, r), row_name(index));
-        SetTableCellVal(ExpertPnlNum, EXPERT_XPERTTABLE, MakePoint(kAddress, r),
-                        row_address(index));
-        set_cell(r, kDefault, e.value);
-        set_cell(r, kCustom, e.xpertvalue);
-        if (e.usexpertvalue) color_xpert_row(r);
+    // Every row at once: one redraw of the table instead of one per row and cell.
+    static_assert(kName == 1 && kAddress == 2 && kDefault == 3 && kCustom == 4);
+    std::vector<TableCellValue> cells;
+    cells.reserve(static_cast<std::size_t>(4 * row_count()));
+    for (int i = 0; xpertregs[i] != 0; ++i) {
+        const qm7310_reg& e = qm7310_regs[xpertregs[i]];
+        cells.emplace_back(row_name(xpertregs[i]));
+        cells.emplace_back(row_address(xpertregs[i]));
+        cells.emplace_back(int{e.value});
+        cells.emplace_back(int{e.xpertvalue});
     }
+    SetTableContents(ExpertPnlNum, EXPERT_XPERTTABLE, 4, cells);
+    for (int r = 1; xpertregs[r - 1] != 0; ++r)
+        if (entry_of_row(r).usexpertvalue) color_xpert_row(r);
     update_expertled();
 }
 
@@ -184,9 +186,4 @@ int resetexpert_CB(int, int, int event, void*, int, int) {
 void register_gui_xpertpnl_callbacks() {
     RegisterCallback("xpert_table_CB", xpert_table_CB);
     RegisterCallback("resetexpert_CB", resetexpert_CB);
-}
-
-void install_gui_xpertpnl_hooks() {
-    panel_hooks.init_xpert_table = init_xpert_table;
-    panel_hooks.update_expertled = update_expertled;
 }

@@ -22,4 +22,3 @@ int resetexpert_CB(int panel, int control, int event, void* callbackData, int ev
                    int eventData2);
 
 void register_gui_xpertpnl_callbacks();
-void install_gui_xpertpnl_hooks();

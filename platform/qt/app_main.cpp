@@ -1,23 +1,14 @@
 #include "platform/qt/app_main.h"
 
+#include "platform/qt/app_style.h"
+#include "platform/qt/first_paint_probe.h"
 #include "platform/qt/qt_frontend.h"
 
 #include <QApplication>
-#include <QStyle>
 
-#include <clocale>
 #include <cstdio>
 
 namespace qtfe {
-
-void use_c_number_format() {
-    std::setlocale(LC_NUMERIC, "C");
-}
-
-void use_panel_style() {
-    QApplication::setStyle("Fusion");
-    QApplication::setPalette(QApplication::style()->standardPalette());
-}
 
 namespace {
 
@@ -40,6 +31,7 @@ int run_qt_application(int argc, char** argv, int (*tool_main)(), const CloseBox
     QApplication app(argc, argv);
     use_c_number_format();
     use_panel_style();
+    watch_first_paint();
     // Hidden panels are not closed ones: only the tool's Quit ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
     QtFrontEnd front_end;

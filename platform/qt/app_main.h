@@ -13,15 +13,6 @@ struct CloseBoxes {
     std::vector<std::pair<std::string, std::string>> controls; // panel constant, control constant
 };
 
-// Numbers in the C library's formatted input and output with a point, whatever the desktop's
-// locale (Qt's start-up takes the locale of the environment). Call right after the
-// QApplication is made.
-void use_c_number_format();
-
-// The panels name their colours (black and red texts, white, green and yellow cells): they
-// are drawn in the light palette they were chosen for, whatever the desktop's theme.
-void use_panel_style();
-
 // Makes the QApplication with the C number format and the panel style, installs the Qt
 // front-end and returns what tool_main returns; tool_main loads the panels and runs the event
 // loop. Without a display it says so and returns -1 at once.

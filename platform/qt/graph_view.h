@@ -1,32 +1,25 @@
 #pragma once
-// A graph: the model's plots as chart series on a bottom scale and a left scale, and on a
-// right-hand scale for the plots that ask for it. The scales fit the points shown.
+// A graph: its label above the model's plots, drawn by a chart canvas (chart_canvas.h). When
+// the chart module cannot be loaded, the graph says so in place of the chart.
 #include "platform/qt/control_view.h"
 
-#include <QtCharts/QChart>
-#include <QtCharts/QValueAxis>
-
-class QChartView;
+#include <memory>
 
 namespace qtfe {
+
+class ChartCanvas;
 
 class GraphView : public ControlView {
   public:
     GraphView(int panel, int control, QWidget* parent);
+    ~GraphView() override;
 
   private:
     void show_label(const ui::ControlState& c) override;
     void show_change(const ui::ModelChange& change, const ui::ControlState& c) override;
 
-    void show_plots(const ui::ControlState& c);
-    QValueAxis* right_axis();
-
     QLabel* title_;
-    QChart* chart_;
-    QChartView* view_;
-    QValueAxis* x_;
-    QValueAxis* y_;
-    QValueAxis* y2_ = nullptr; // made when first needed
+    std::unique_ptr<ChartCanvas> canvas_; // null without the chart module
 };
 
 } // namespace qtfe

@@ -49,7 +49,12 @@ bool item_dimmed(int menu_bar, int item) {
 
 PanelWindow::PanelWindow(int panel, int close_control)
     : panel_(panel), close_control_(close_control) {
-    build();
+    const ui::PanelState& p = *ui::find_panel(panel_);
+    setObjectName(qstr(p.constant));
+    setWindowTitle(qstr(p.title));
+    // Timers tick while their panel is hidden; the rest waits for the first show.
+    for (const ui::ControlState& c : p.controls)
+        if (c.def.kind == uir::Kind::Timer) add_timer(c.def.id);
 }
 
 PanelWindow::~PanelWindow() = default;
@@ -61,8 +66,7 @@ ControlView* PanelWindow::view(int control) const {
 
 void PanelWindow::build() {
     const ui::PanelState& p = *ui::find_panel(panel_);
-    setObjectName(qstr(p.constant));
-    setWindowTitle(qstr(p.title));
+    built_ = true;
     auto* body = new QWidget(this);
     setCentralWidget(body);
     auto* page = new QVBoxLayout(body);
@@ -80,7 +84,6 @@ void PanelWindow::build() {
         if (!hint.group.empty() && std::find(order.begin(), order.end(), hint.group) == order.end())
             order.push_back(hint.group);
         views_.emplace_back(make_control_view(panel_, c.def.id, body));
-        if (c.def.kind == uir::Kind::Timer) add_timer(c.def.id);
         if (views_.back()) members[hint.group].push_back({c.def.id, hint});
     }
 
@@ -117,6 +120,7 @@ void PanelWindow::build() {
         setTabOrder(tab_chain[i - 1], tab_chain[i]);
     if (p.menu_bar) build_menu_bar(p.menu_bar);
     show_groups();
+    if (ControlView* v = view(p.active_control)) v->take_focus();
 }
 
 void PanelWindow::build_menu_bar(int menu_bar) {
@@ -165,9 +169,9 @@ void PanelWindow::show_groups() {
 }
 
 void PanelWindow::show_panel() {
-    if (!sized_) {
+    if (!built_) {
+        build();
         adjustSize();
-        sized_ = true;
     }
     show();
     raise();

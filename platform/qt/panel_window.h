@@ -2,7 +2,8 @@
 // The window of one panel: its controls laid out from their layout hints in titled group
 // boxes, the panel's own buttons below them, its timers, and the menu bar of a panel that has
 // one. It shows each change of the panel; its close box stands for a commit on the panel's
-// close control.
+// close control. The timers run from the start; the widgets are made when the panel is first
+// shown, from the model's state at that time, and follow its changes from then on.
 #include "platform/ui/observer.h"
 
 #include <QMainWindow>
@@ -52,7 +53,7 @@ class PanelWindow : public QMainWindow {
     std::map<int, QTimer*> timers_;
     std::map<int, QAction*> menu_items_;
     std::vector<Group> groups_;
-    bool sized_ = false;
+    bool built_ = false;
 };
 
 } // namespace qtfe

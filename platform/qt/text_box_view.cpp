@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -135,7 +136,20 @@ ui::Point TextBoxView::virtual_point(QWidget*, QPoint pos) const {
     return {ui::control_centre(*c).x, y};
 }
 
+// The model's box is as tall as the lines the widget shows in full, so that its visible
+// lines, and the panel's scrolling to the last line, are the real ones.
+void TextBoxView::report_visible_lines() const {
+    const ui::ControlState* c = ui::find_control(panel(), control());
+    if (!c) return;
+    const int margin = static_cast<int>(edit_->document()->documentMargin());
+    const int spacing = std::max(edit_->fontMetrics().lineSpacing(), 1);
+    const int lines = std::max((edit_->viewport()->height() - 2 * margin) / spacing, 0);
+    const int height = lines * ui::kLineHeight + (c->hscroll_bar ? c->scroll_bar_size : 0);
+    if (height != c->geometry.height) SetCtrlAttribute(panel(), control(), ATTR_HEIGHT, height);
+}
+
 bool TextBoxView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_->viewport() && event->type() == QEvent::Resize) report_visible_lines();
     if (watched == edit_) {
         if (event->type() == QEvent::FocusOut && !edit_->isReadOnly() &&
             edit_->document()->isModified() &&

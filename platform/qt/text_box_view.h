@@ -3,7 +3,8 @@
 // commits when the focus leaves it changed. A click is reported on the model's line under the
 // mouse (a click below the last line on the line after it); the model's first visible line
 // follows the user's scrolling, and is moved where needed so that the clicked line lies in
-// the model's visible lines.
+// the model's visible lines. The model's visible lines are those the widget shows: its
+// height follows the widget's (ATTR_HEIGHT, lines of ui::kLineHeight).
 #include "platform/qt/control_view.h"
 
 class QPlainTextEdit;
@@ -26,6 +27,7 @@ class TextBoxView : public ControlView {
     void show_scroll(const ui::ControlState& c);
     void set_model_first_line(int line) const;
     void user_scrolled(int first_line);
+    void report_visible_lines() const;
 
     QLabel* title_;
     QPlainTextEdit* edit_;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -38,21 +39,30 @@ class FdGuard {
 };
 
 // The rest of what fd holds; no value on a read error or when that is more than max_bytes,
-// however far the file grows meanwhile. expected: the size to make room for at once.
+// however far the file grows meanwhile. expected: the size the system reports (0: unknown).
+// A file of that size is read in one piece: the read asks for one byte more, and when no more
+// comes the end is seen without another read.
 std::optional<std::string> read_all(int fd, std::size_t max_bytes, std::size_t expected) {
-    std::string text;
-    text.reserve(expected);
-    std::string chunk(64 * 1024, '\0');
+    // Reading one byte past max_bytes tells that the file is larger.
+    const std::size_t room_limit =
+        max_bytes == std::numeric_limits<std::size_t>::max() ? max_bytes : max_bytes + 1;
+    std::string text(std::min(expected > 0 ? expected + 1 : 64 * 1024, room_limit), '\0');
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n == 0) return text;
+        if (used == text.size()) text.resize(std::min(2 * text.size(), room_limit));
+        const std::size_t asked = text.size() - used;
+        const ssize_t n = ::read(fd, text.data() + used, asked);
+        if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
         }
-        if (static_cast<std::size_t>(n) > max_bytes - text.size()) return std::nullopt;
-        text.append(chunk, 0, static_cast<std::size_t>(n));
+        used += static_cast<std::size_t>(n);
+        if (used > max_bytes) return std::nullopt;
+        if (used == expected && static_cast<std::size_t>(n) < asked) break;
     }
+    text.resize(used);
+    return text;
 }
 
 std::string join_lines(const std::vector<std::string>& lines) {
@@ -127,7 +137,11 @@ std::optional<std::time_t> file_mtime(const fs::path& p) {
 std::optional<std::string> read_text_file(const fs::path& p) {
     const FdGuard fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;
-    return read_all(fd.get(), std::numeric_limits<std::size_t>::max(), 0);
+    // A size the system does not know (0) is read on in growing pieces.
+    struct stat st {};
+    const std::size_t size =
+        ::fstat(fd.get(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    return read_all(fd.get(), std::numeric_limits<std::size_t>::max(), size);
 }
 
 std::optional<std::string> read_regular_file(const fs::path& p, std::size_t max_bytes) {
@@ -143,16 +157,22 @@ std::optional<std::string> read_regular_file(const fs::path& p, std::size_t max_
 }
 
 Status write_text_file(const fs::path& p, std::string_view text) {
-    QSaveFile file(QFile::decodeName(p.c_str()));
-    const auto failed = [&] {
-        return Status::failure("Cannot write " + p.string() + ": " +
-                               file.errorString().toStdString());
+    const auto failed = [&](const std::string& why) {
+        return Status::failure("Cannot write " + p.string() + ": " + why);
     };
+    // QSaveFile words this case in its own terms; the reason should be the system's.
+    if (dir_exists(p)) return failed(errno_text(EISDIR));
+    QSaveFile file(QFile::decodeName(p.c_str()));
+    const auto qt_failed = [&] { return failed(file.errorString().toStdString()); };
     // Unbuffered: a buffered write that fails only at commit would still be committed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed();
-    const auto size = static_cast<qint64>(text.size());
-    if (file.write(text.data(), size) != size) return failed();
-    if (!file.commit()) return failed();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return qt_failed();
+    // A short write leaves no error text; writing the rest fails with the system's reason.
+    for (std::size_t done = 0; done < text.size();) {
+        const qint64 n = file.write(text.data() + done, static_cast<qint64>(text.size() - done));
+        if (n <= 0) return qt_failed();
+        done += static_cast<std::size_t>(n);
+    }
+    if (!file.commit()) return qt_failed();
     return {};
 }
 

@@ -5,8 +5,8 @@
 
 namespace sys {
 
-// First folder of PATH holding an executable regular file of that name; empty when
-// there is none. Empty PATH entries (the current folder) are not searched.
+// The executable regular file of that name in the first folder of PATH that holds one; empty
+// when there is none. Empty PATH entries (the current folder) are not searched.
 std::filesystem::path find_executable(std::string_view name);
 
 } // namespace sys

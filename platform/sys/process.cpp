@@ -156,10 +156,28 @@ RunResult run_and_wait(const Command& cmd, const WaitHooks& hooks) {
     return exit_result(cmd.program, status);
 }
 
-Status launch_detached(const Command& cmd) {
-    std::string error;
-    const pid_t pid = spawn(cmd, POSIX_SPAWN_SETSID, error);
-    if (pid < 0) return Status::failure(error);
+DetachedLaunch launch_detached(const Command& cmd, std::chrono::milliseconds grace,
+                               const WaitHooks& hooks) {
+    DetachedLaunch launch;
+    const pid_t pid = spawn(cmd, POSIX_SPAWN_SETSID, launch.result.error);
+    if (pid < 0) return launch;
+    if (hooks.before) hooks.before(cmd);
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    int status = 0;
+    pid_t w = 0;
+    for (;;) {
+        w = wait_for(pid, &status, WNOHANG);
+        if (w != 0 || std::chrono::steady_clock::now() >= deadline) break;
+        if (hooks.during) hooks.during();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (hooks.after) hooks.after();
+    if (w == pid) {
+        launch.result = exit_result(cmd.program, status);
+        return launch;
+    }
+    launch.running = true;
+    launch.result.started = true;
     // A thread of its own waits for the child, so that it never lingers as a zombie. Without
     // a thread the child still runs; it is reaped by init once we exit.
     try {
@@ -169,7 +187,7 @@ Status launch_detached(const Command& cmd) {
         }).detach();
     } catch (const std::system_error&) {
     }
-    return {};
+    return launch;
 }
 
 ChildProcess::~ChildProcess() {

@@ -7,6 +7,7 @@
 // handling and an empty signal mask.
 #include "platform/sys/status.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -46,9 +47,17 @@ struct WaitHooks {
 // Starts the command and blocks until it ends.
 RunResult run_and_wait(const Command& cmd, const WaitHooks& hooks = {});
 
-// Starts the command in a session of its own and returns at once; the child is reaped when
-// it ends.
-Status launch_detached(const Command& cmd);
+// A detached child after a short wait for its end.
+struct DetachedLaunch {
+    bool running = false; // still running when the wait was over; reaped when it ends
+    RunResult result;     // otherwise how it ended, or why it did not start
+};
+
+// Starts the command in a session of its own and waits up to grace for its end, so that a
+// program that fails at once can be told from one that runs on; a child left running is
+// reaped when it ends. The hooks are called as around run_and_wait's wait.
+DetachedLaunch launch_detached(const Command& cmd, std::chrono::milliseconds grace,
+                               const WaitHooks& hooks = {});
 
 // A child that is polled and may be terminated. The destructor terminates a child that
 // still runs and always reaps it.

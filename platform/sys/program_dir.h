@@ -1,11 +1,23 @@
 #pragma once
-// The program folder: the folder of the running executable, which holds
-// qm7310_regs.tab and template_firmware_7310/.
+// The program folder, and where the program's own files are found from it.
 #include <filesystem>
 
 namespace sys {
 
+// The folder of the running executable.
 std::filesystem::path program_dir();
+
+// data holds qm7310_regs.tab and template_firmware_7310/; tools the bundled stand-ins, each
+// in its folder (VoVezuRarova/, QMPROG/). In the build tree the data is in the program
+// folder and the tools in its tools/; installed, the program is in <prefix>/bin and they are
+// in the folders the install gives them (<prefix>/share/qm-wavelore and
+// <prefix>/libexec/qm-wavelore by default). The installed layout is told by its data folder,
+// looked for again whenever the system reports another path for the executable.
+struct ProgramFiles {
+    std::filesystem::path data;
+    std::filesystem::path tools;
+};
+ProgramFiles program_files();
 
 // Tests point the program folder elsewhere; an empty path restores the real one.
 void set_program_dir_for_tests(const std::filesystem::path& dir);

@@ -9,6 +9,18 @@
 namespace sys {
 
 namespace {
+enum class LineKind { Other, Section, Value };
+} // namespace
+
+// key is the section a value line stands in.
+struct RegistrySnapshot::Item {
+    LineKind kind = LineKind::Other;
+    std::string key;
+    std::string name;
+    std::string value;
+};
+
+namespace {
 
 constexpr std::string_view default_value_name = "@";
 
@@ -62,15 +74,7 @@ std::string_view value_name(std::string_view name) {
     return name.empty() ? default_value_name : name;
 }
 
-enum class LineKind { Other, Section, Value };
-
-// What one line of a hive file means; key is the section a value line stands in.
-struct Item {
-    LineKind kind = LineKind::Other;
-    std::string key;
-    std::string name;
-    std::string value;
-};
+using Item = RegistrySnapshot::Item;
 
 struct HiveText {
     std::vector<std::string> lines;
@@ -166,14 +170,7 @@ std::filesystem::path registry_file(Hive hive) {
 }
 
 std::optional<std::string> registry_read(Hive hive, std::string_view key, std::string_view name) {
-    const std::string path = key_path(key);
-    key = path;
-    name = value_name(name);
-    const HiveText text = load_or_empty(hive);
-    for (auto it = text.items.rbegin(); it != text.items.rend(); ++it)
-        if (it->kind == LineKind::Value && iequal(it->key, key) && iequal(it->name, name))
-            return it->value;
-    return std::nullopt;
+    return RegistrySnapshot(hive).read(key, name);
 }
 
 Status registry_write(std::string_view key, std::string_view name, std::string_view value) {
@@ -211,25 +208,46 @@ Status registry_write(std::string_view key, std::string_view name, std::string_v
 }
 
 bool registry_key_exists(Hive hive, std::string_view key) {
+    return RegistrySnapshot(hive).key_exists(key);
+}
+
+std::vector<std::string> registry_subkeys(Hive hive, std::string_view key) {
+    return RegistrySnapshot(hive).subkeys(key);
+}
+
+RegistrySnapshot::RegistrySnapshot(Hive hive) : items_(load_or_empty(hive).items) {}
+
+RegistrySnapshot::~RegistrySnapshot() = default;
+
+std::optional<std::string> RegistrySnapshot::read(std::string_view key,
+                                                  std::string_view name) const {
+    const std::string path = key_path(key);
+    key = path;
+    name = value_name(name);
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+        if (it->kind == LineKind::Value && iequal(it->key, key) && iequal(it->name, name))
+            return it->value;
+    return std::nullopt;
+}
+
+bool RegistrySnapshot::key_exists(std::string_view key) const {
     const std::string path = key_path(key);
     key = path;
     if (key.empty()) return false;
     const std::string below = std::string(key) + "\\";
-    const HiveText text = load_or_empty(hive);
-    return std::any_of(text.items.begin(), text.items.end(), [&](const Item& item) {
+    return std::any_of(items_.begin(), items_.end(), [&](const Item& item) {
         return item.kind == LineKind::Section &&
                (iequal(item.key, key) || istarts_with(item.key, below));
     });
 }
 
-std::vector<std::string> registry_subkeys(Hive hive, std::string_view key) {
+std::vector<std::string> RegistrySnapshot::subkeys(std::string_view key) const {
     const std::string path = key_path(key);
     key = path;
     std::vector<std::string> names;
     if (key.empty()) return names;
     const std::string below = std::string(key) + "\\";
-    const HiveText text = load_or_empty(hive);
-    for (const auto& item : text.items) {
+    for (const auto& item : items_) {
         if (item.kind != LineKind::Section || !istarts_with(item.key, below)) continue;
         const std::string_view rest = std::string_view(item.key).substr(below.size());
         const std::string_view sub = rest.substr(0, rest.find('\\'));

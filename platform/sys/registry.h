@@ -48,4 +48,23 @@ bool registry_key_exists(Hive hive, std::string_view key);
 // each spelled as in its first section; empty for a missing key.
 std::vector<std::string> registry_subkeys(Hive hive, std::string_view key);
 
+// A hive as its file held it when the snapshot was taken, for several look-ups that read the
+// file once. The look-ups answer as the functions above of the same names.
+class RegistrySnapshot {
+  public:
+    explicit RegistrySnapshot(Hive hive);
+    ~RegistrySnapshot();
+    RegistrySnapshot(const RegistrySnapshot&) = delete;
+    RegistrySnapshot& operator=(const RegistrySnapshot&) = delete;
+
+    std::optional<std::string> read(std::string_view key, std::string_view name) const;
+    bool key_exists(std::string_view key) const;
+    std::vector<std::string> subkeys(std::string_view key) const;
+
+    struct Item; // what one line of the file means
+
+  private:
+    std::vector<Item> items_;
+};
+
 } // namespace sys

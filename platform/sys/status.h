@@ -5,7 +5,7 @@
 
 namespace sys {
 
-struct Status {
+struct [[nodiscard]] Status {
     bool ok = true;
     std::string error; // empty when ok
 

@@ -14,7 +14,9 @@
 // horizontal scroll bar is shown, the box shows visible = h / kLineHeight lines, from the
 // first visible line on. A point at y lies on line first + (y - top) * visible / h (integer
 // arithmetic); text_box_line_y gives a y for which that rule yields the line. A front-end
-// whose user scrolls a box reports the new first visible line (ATTR_FIRST_VISIBLE_LINE).
+// whose user scrolls a box reports the new first visible line (ATTR_FIRST_VISIBLE_LINE); one
+// whose box shows another number of lines sets its height to that many (ATTR_HEIGHT), so that
+// the visible lines are the real ones.
 //
 // Table: a column header of kHeaderHeight units, then rows of kRowHeight units; column c
 // (from 1) is column_widths[c - 1] wide, the first starting at left. The virtual table is

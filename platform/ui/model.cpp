@@ -6,6 +6,7 @@
 #include "platform/ui/values.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 
 namespace ui {
@@ -14,9 +15,10 @@ namespace {
 
 struct Model {
     std::vector<uir::Panel> resource;
-    std::map<int, PanelState> panels;
+    // panels[handle - 1]: handles count from 1 and panels are only ever dropped all at once.
+    // A deque keeps each panel in place while more are added.
+    std::deque<PanelState> panels;
     std::map<int, MenuBarState> menu_bars;
-    int next_panel = 1;
     int next_menu_bar = 1;
     std::vector<ModelObserver*> observers;
 };
@@ -91,8 +93,9 @@ const uir::Panel* find_resource_panel(int number) {
 }
 
 PanelState* panel_state(int panel) {
-    auto it = model().panels.find(panel);
-    return it == model().panels.end() ? nullptr : &it->second;
+    std::deque<PanelState>& panels = model().panels;
+    if (panel < 1 || panel > static_cast<int>(panels.size())) return nullptr;
+    return &panels[static_cast<std::size_t>(panel - 1)];
 }
 
 ControlState* control_state(int panel, int control) {
@@ -134,17 +137,18 @@ const MenuBarState* find_menu_bar(int menu_bar) {
 PanelState& add_panel(const uir::Panel& def) {
     Model& m = model();
     PanelState p;
-    p.handle = m.next_panel++;
+    p.handle = static_cast<int>(m.panels.size()) + 1;
     p.number = def.number;
     p.constant = def.constant;
     p.title = def.title;
+    p.controls.reserve(def.controls.size());
     for (const uir::Control& c : def.controls)
         p.controls.push_back(make_control(c));
     if (!def.menus.empty()) {
         p.menu_bar = m.next_menu_bar++;
         m.menu_bars.emplace(p.menu_bar, make_menu_bar(def, p.menu_bar, p.handle));
     }
-    return m.panels.emplace(p.handle, std::move(p)).first->second;
+    return m.panels.emplace_back(std::move(p));
 }
 
 void clear_model() {
@@ -152,26 +156,20 @@ void clear_model() {
     m.resource.clear();
     m.panels.clear();
     m.menu_bars.clear();
-    m.next_panel = 1;
     m.next_menu_bar = 1;
 }
 
 ModelState save_model() {
     const Model& m = model();
-    ModelState saved{{}, m.menu_bars, m.next_panel, m.next_menu_bar};
-    for (const auto& entry : m.panels)
-        saved.panels.push_back(entry.second);
-    return saved;
+    return {{m.panels.begin(), m.panels.end()}, m.menu_bars, m.next_menu_bar};
 }
 
 namespace {
 
-bool same_panels(const std::map<int, PanelState>& loaded, const std::vector<PanelState>& saved) {
-    return loaded.size() == saved.size() &&
-           std::equal(loaded.begin(), loaded.end(), saved.begin(),
-                      [](const auto& l, const PanelState& s) {
-                          return l.first == s.handle && l.second.number == s.number &&
-                                 l.second.controls.size() == s.controls.size();
+bool same_panels(const std::deque<PanelState>& loaded, const std::vector<PanelState>& saved) {
+    return std::equal(loaded.begin(), loaded.end(), saved.begin(), saved.end(),
+                      [](const PanelState& l, const PanelState& s) {
+                          return l.number == s.number && l.controls.size() == s.controls.size();
                       });
 }
 
@@ -190,14 +188,11 @@ void restore_model(const ModelState& saved) {
     if (same_panels(m.panels, saved.panels)) {
         auto it = m.panels.begin();
         for (const PanelState& p : saved.panels)
-            assign_panel((it++)->second, p);
+            assign_panel(*it++, p);
     } else {
-        m.panels.clear();
-        for (const PanelState& p : saved.panels)
-            m.panels.emplace(p.handle, p);
+        m.panels.assign(saved.panels.begin(), saved.panels.end());
     }
     m.menu_bars = saved.menu_bars;
-    m.next_panel = saved.next_panel;
     m.next_menu_bar = saved.next_menu_bar;
 }
 

@@ -87,8 +87,8 @@ struct PanelValues {
     std::string constant;
     std::string title;
     bool visible = false;
-    int active_control = 0;             // 0: none yet
-    int menu_bar = 0;                   // 0: none
+    int active_control = 0; // 0: none yet
+    int menu_bar = 0;       // 0: none
 };
 
 struct PanelState : PanelValues {
@@ -118,7 +118,6 @@ struct MenuBarState {
 struct ModelState {
     std::vector<PanelState> panels;
     std::map<int, MenuBarState> menu_bars;
-    int next_panel = 1;
     int next_menu_bar = 1;
 };
 

@@ -21,7 +21,7 @@ enum class Change {
     Range,          // panel, control: range checking, minimum or maximum
     Geometry,       // panel, control: top, left, width or height
     ListItems,      // panel, control: ring items inserted or deleted
-    TableRows,      // panel, control: rows inserted or deleted
+    TableRows,      // panel, control: rows inserted, deleted or all refilled
     TableCell,      // panel, control, row, column: value, colour or mode of one cell
     TableMenu,      // panel, control: built-in menu items hidden
     TextBoxLines,   // panel, control, row = inserted line, or -1 when the whole text changed

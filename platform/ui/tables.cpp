@@ -41,20 +41,39 @@ bool column_editable(const ControlState& t, std::size_t column) {
     return column < e.size() ? e[column] : !t.def.indicator;
 }
 
+// Empty, white, and editable where the column is; a text keeps its room.
+void make_fresh(Cell& cell, const ControlState& t, std::size_t column) {
+    cell.type = uir::ValueType::None;
+    cell.number = 0;
+    cell.text.clear();
+    cell.bg_color = Cell{}.bg_color;
+    cell.hot = column_editable(t, column);
+}
+
 std::vector<Cell> fresh_row(const ControlState& t) {
     std::vector<Cell> row(t.column_widths.size());
     for (std::size_t c = 0; c < row.size(); ++c)
-        row[c].hot = column_editable(t, c);
+        make_fresh(row[c], t, c);
     return row;
 }
 
-template <class T> int set_cell_number(int panel, int control, Point p, T value) {
+template <class T> void store(Cell& c, T value) {
+    c.type = value_type_of<T>();
+    c.number = value;
+    c.text.clear();
+}
+
+void store(Cell& c, const std::string& value) {
+    c.type = uir::ValueType::Text;
+    c.number = 0;
+    c.text = value;
+}
+
+template <class T> int set_cell(int panel, int control, Point p, const T& value) {
     int status;
     Cell* c = table_cell(panel, control, p, status);
     if (!c) return status;
-    c->type = value_type_of<T>();
-    c->number = value;
-    c->text.clear();
+    store(*c, value);
     notify({Change::TableCell, panel, control, p.y, p.x});
     return UIE_NONE;
 }
@@ -110,27 +129,43 @@ int GetNumTableRows(int panel, int control, int* rows) {
 }
 
 int SetTableCellVal(int panel, int control, Point cell, int value) {
-    return ui::set_cell_number(panel, control, cell, value);
+    return ui::set_cell(panel, control, cell, value);
 }
 
 int SetTableCellVal(int panel, int control, Point cell, double value) {
-    return ui::set_cell_number(panel, control, cell, value);
+    return ui::set_cell(panel, control, cell, value);
 }
 
 int SetTableCellVal(int panel, int control, Point cell, const std::string& value) {
-    int status;
-    Cell* c = ui::table_cell(panel, control, cell, status);
-    if (!c) return status;
-    c->type = uir::ValueType::Text;
-    c->number = 0;
-    c->text = value;
-    ui::notify({ui::Change::TableCell, panel, control, cell.y, cell.x});
-    return UIE_NONE;
+    return ui::set_cell(panel, control, cell, value);
 }
 
 int SetTableCellVal(int panel, int control, Point cell, const char* value) {
     if (!value) return UIE_BAD_ARGUMENT;
     return SetTableCellVal(panel, control, cell, std::string(value));
+}
+
+int SetTableContents(int panel, int control, int columns,
+                     const std::vector<TableCellValue>& cells) {
+    int status;
+    ControlState* t = ui::table(panel, control, status);
+    if (!t) return status;
+    if (columns < 1 || columns > static_cast<int>(t->column_widths.size()) ||
+        cells.size() % static_cast<std::size_t>(columns) != 0)
+        return UIE_BAD_ARGUMENT;
+    const std::size_t width = static_cast<std::size_t>(columns);
+    // Rows that stay are made fresh in place, so their texts keep the room they have.
+    t->rows.resize(cells.size() / width, ui::fresh_row(*t));
+    for (std::size_t r = 0; r < t->rows.size(); ++r) {
+        std::vector<Cell>& row = t->rows[r];
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            ui::make_fresh(row[c], *t, c);
+            if (c < width)
+                std::visit([&](const auto& v) { ui::store(row[c], v); }, cells[r * width + c]);
+        }
+    }
+    ui::notify({ui::Change::TableRows, panel, control});
+    return UIE_NONE;
 }
 
 int GetTableCellVal(int panel, int control, Point cell, int* value) {

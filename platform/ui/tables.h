@@ -6,6 +6,8 @@
 #include "platform/ui/geometry.h"
 
 #include <string>
+#include <variant>
+#include <vector>
 
 // Inserts count rows before row index (-1 or the row count + 1 appends). New cells are empty,
 // white, and editable where the column is.
@@ -21,6 +23,14 @@ int SetTableCellVal(int panel, int control, Point cell, int value);
 int SetTableCellVal(int panel, int control, Point cell, double value);
 int SetTableCellVal(int panel, int control, Point cell, const std::string& value);
 int SetTableCellVal(int panel, int control, Point cell, const char* value);
+
+using TableCellValue = std::variant<int, double, std::string>;
+
+// Makes the table hold cells.size() / columns rows of fresh cells and fills them row by row,
+// columns cells each from column 1 on; the cells after them stay empty. The same as deleting
+// every row, inserting the new ones and setting each cell, told as one TableRows change.
+// columns must lie between 1 and the table's column count and divide cells.size().
+int SetTableContents(int panel, int control, int columns, const std::vector<TableCellValue>& cells);
 
 int GetTableCellVal(int panel, int control, Point cell, int* value);
 int GetTableCellVal(int panel, int control, Point cell, double* value);

@@ -60,15 +60,15 @@ struct Control {
     bool indicator = false;
     std::string callback;             // bound by name; empty: none
     std::vector<std::string> columns; // table column headers
-    std::string x_label;              // graph scales
+    // Tables: per column, parallel to columns, whether the user may edit its cells; a column
+    // without an entry is editable unless the table is an indicator.
+    std::vector<bool> column_editable;
+    std::string x_label; // graph scales
     std::string y_label;
     std::string y2_label;
     double interval = 0; // timer, seconds
     bool enabled = true; // timer
     Layout layout;
-    // Tables: per column, parallel to columns, whether the user may edit its cells; a column
-    // without an entry is editable unless the table is an indicator.
-    std::vector<bool> column_editable;
     int text_color = 0; // 0xRRGGBB at load: black 0, red 0xFF0000 for the warning texts
 };
 

@@ -17,34 +17,24 @@ namespace {
 int check_phy_calls = 0;
 int xtalcap_pf_calls = 0;
 
-// Fresh panels; the settings record and the hooks as the test found them, with counting
-// hooks for the panel refreshes. Without an outer AFC range the AFC settling time is 0, so
-// the minimum preamble is 10 bits before FEC, 4-FSK, Manchester and the scrambler.
+// Fresh panels, with counting hooks for the panel refreshes. Without an outer AFC range the AFC
+// settling time is 0, so the minimum preamble is 10 bits before FEC, 4-FSK, Manchester and the
+// scrambler.
 class DefaultsTest : public testsupport::PanelFixture {
   protected:
     void SetUp() override {
         PanelFixture::SetUp();
-        saved_state_ = state;
-        saved_hooks_ = panel_hooks;
         check_phy_calls = 0;
         xtalcap_pf_calls = 0;
         panel_hooks.check_phy = [] { ++check_phy_calls; };
         panel_hooks.compute_xtalcap_pf = [] { ++xtalcap_pf_calls; };
         state_set_maxafc_outer(0.0);
     }
-    void TearDown() override {
-        panel_hooks = saved_hooks_;
-        state = saved_state_;
-        PanelFixture::TearDown();
-    }
     // Lists the modulation codes that only the extended mode or no panel offers.
     static void offer_all_modulations() {
         for (int code : {1, 3, 4, 5, 6, 7, 12, 13, 14})
             ASSERT_EQ(InsertListItem(PhyPnlNum, PHY_MODULATION, -1, "code", code), 0);
     }
-
-    StateRecord saved_state_{};
-    PanelHooks saved_hooks_{};
 };
 
 TEST_F(DefaultsTest, LoopFilterAndChargePumpCodes) {

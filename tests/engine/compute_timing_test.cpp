@@ -10,7 +10,13 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +118,138 @@ TEST(TimerPeriods, RoundedUpToWholePeriods) {
         EXPECT_EQ(time_to_periods(c.t, c.f), c.periods) << c.t << " " << c.f;
         EXPECT_DOUBLE_EQ(granularize_time(c.t, c.f), c.granular) << c.t << " " << c.f;
     }
+}
+
+// Timer clocks across the range the timing panel offers, with a pseudo-random spread; the
+// same on every run.
+std::vector<double> timer_clocks() {
+    std::vector<double> f = {640.0,   1000.0,  1024.0,  10000.0,  32000.0,
+                             32768.0, 32768.5, 40000.0, 999999.9, 1e6};
+    std::mt19937_64 gen(1);
+    std::uniform_real_distribution<double> log_hz(std::log(1000.0), std::log(1e6));
+    for (int i = 0; i < 40; ++i) {
+        const double hz = std::exp(log_hz(gen));
+        f.push_back(hz);
+        f.push_back(std::round(hz));
+    }
+    return f;
+}
+
+// A count of whole periods gives back that count, also after the time has been through ms
+// as the panels show it; and rounding a rounded time changes nothing.
+TEST(TimerPeriods, WholePeriodsStayWhole) {
+    std::mt19937_64 gen(2);
+    std::uniform_int_distribution<uint32_t> count(0, UINT32_MAX);
+    for (const double f : timer_clocks()) {
+        const uint32_t fixed[] = {0, 1, 2, 9, 51, 52, 1000, 98304, UINT32_MAX - 1, UINT32_MAX};
+        std::vector<uint32_t> counts(std::begin(fixed), std::end(fixed));
+        for (int i = 0; i < 200; ++i)
+            counts.push_back(count(gen) >> (i % 32));
+        for (const uint32_t n : counts) {
+            const double t = n / f;
+            const double through_ms = t * 1000.0 * 0.001;
+            ASSERT_EQ(time_to_periods(t, f), n) << n << " periods of " << f << " Hz";
+            ASSERT_EQ(time_to_periods(through_ms, f), n) << n << " periods of " << f << " Hz";
+            const double g = granularize_time(through_ms, f);
+            ASSERT_EQ(granularize_time(g, f), g) << n << " periods of " << f << " Hz";
+            ASSERT_EQ(granularize_time(g * 1000.0 * 0.001, f), g) << n << " of " << f << " Hz";
+        }
+    }
+}
+
+// A time one ulp above a period boundary is that boundary; a hundredth of a period above it
+// is the next period.
+TEST(TimerPeriods, OnlyFarLessThanAPeriodCountsAsWhole) {
+    for (const double f : timer_clocks()) {
+        for (const uint32_t n : {1u, 9u, 1000u, 1u << 20, UINT32_MAX - 1}) {
+            EXPECT_EQ(time_to_periods((n + 1e-2) / f, f), n + 1) << n << " of " << f << " Hz";
+            EXPECT_EQ(time_to_periods(std::nextafter(n / f, HUGE_VAL), f), n) << n << " " << f;
+        }
+    }
+}
+
+// A time as the state file keeps it, "%f" in seconds, read back.
+double six_decimals(double t) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%f", t);
+    return std::strtod(text, nullptr);
+}
+
+// Up to 1 MHz a period is at least 1 us, so a time on whole periods, kept to six decimals of
+// a second, has exactly one period within half a microsecond: it goes back onto it, and its
+// text stays the same.
+TEST(TimerPeriods, TimeKeptToSixDecimalsGoesBackOntoItsPeriod) {
+    std::mt19937_64 gen(4);
+    std::uniform_int_distribution<uint32_t> count(0, UINT32_MAX);
+    for (const double f : timer_clocks()) {
+        const uint32_t fixed[] = {0, 1, 2, 10, 43, 50, 98304, UINT32_MAX - 1, UINT32_MAX};
+        std::vector<uint32_t> counts(std::begin(fixed), std::end(fixed));
+        for (int i = 0; i < 200; ++i)
+            counts.push_back(count(gen) >> (i % 32));
+        for (const uint32_t n : counts) {
+            const double read = six_decimals(n / f);
+            const double back = granularize_time(read, f, 0.5e-6);
+            ASSERT_EQ(back, n / f) << n << " periods of " << f << " Hz";
+            ASSERT_EQ(six_decimals(back), read) << n << " periods of " << f << " Hz";
+            ASSERT_FALSE(exceeds_timer(read, f, 0.5e-6)) << n << " periods of " << f << " Hz";
+        }
+    }
+}
+
+TEST(TimerPeriods, TimeWithinTheToleranceOfAPeriodIsThatPeriod) {
+    const struct {
+        double t, f, tolerance;
+        double periods;
+        bool exceeds;
+    } cases[] = {
+        // 50.004 periods: the template's crystal prestart of 50 periods.
+        {0.001526, 32768.0, 0.5e-6, 50, false},
+        {0.001526, 32768.0, 0.0, 51, false},
+        {0.000305, 32768.0, 0.5e-6, 10, false}, // 9.994
+        // 49.152 periods, 4.6 us from the nearest: rounded up.
+        {0.0015, 32768.0, 0.5e-6, 50, false},
+        {0.003, 1000.0, 0.5e-6, 3, false},
+        {0.00005, 1e6, 0.5e-6, 50, false},
+        // Above 1 MHz a period is shorter than the window: the nearest one, below or above.
+        {0.0000011, 3e6, 0.5e-6, 3, false},
+        {0.0000016, 3e6, 0.5e-6, 5, false},
+        // The last count the timer holds, within the tolerance.
+        {4294.9672953, 1e6, 0.5e-6, UINT32_MAX, false},
+        {4294.9672953, 1e6, 0.0, UINT32_MAX, true},
+        {86400.0, 1e6, 0.5e-6, UINT32_MAX, true},
+        {-0.000001, 1e6, 0.5e-6, 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(granularize_time(c.t, c.f, c.tolerance), c.periods / c.f)
+            << c.t << " at " << c.f << " Hz within " << c.tolerance;
+        EXPECT_EQ(exceeds_timer(c.t, c.f, c.tolerance), c.exceeds)
+            << c.t << " at " << c.f << " Hz within " << c.tolerance;
+    }
+    EXPECT_EQ(granularize_time(0.001526, 0.0, 0.5e-6), 0.001526);
+}
+
+TEST(TimerPeriods, LongerThanTheTimerCountsIsLimitedToItsLongestTime) {
+    const struct {
+        double t, f;
+        bool exceeds;
+    } cases[] = {
+        {86400.0, 1e6, true},
+        {UINT32_MAX / 1e6, 1e6, false},
+        {(UINT32_MAX + 1.0) / 1e6, 1e6, true},
+        {86400.0, 32768.0, false},
+        {1e300, 1000.0, true},
+        {1e308, 1e6, true}, // beyond the largest double
+        {-1e300, 1000.0, false},
+        {1e300, 0.0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(exceeds_timer(c.t, c.f), c.exceeds) << c.t << " " << c.f;
+        if (c.exceeds) {
+            EXPECT_EQ(granularize_time(c.t, c.f), timer_max_time(c.f)) << c.t << " " << c.f;
+            EXPECT_EQ(time_to_periods(c.t, c.f), UINT32_MAX) << c.t << " " << c.f;
+        }
+    }
+    EXPECT_DOUBLE_EQ(timer_max_time(1e6), 4294.967295);
 }
 
 struct PacketCase {
@@ -320,6 +458,25 @@ TEST_F(PacketTimingTest, UpdateSyncMarginsRoundsToTimerTicks) {
     update_sync_rxmargins();
     EXPECT_DOUBLE_EQ(get_rx_margin(), 0.00031);
     EXPECT_DOUBLE_EQ(get_rx_margin_after_resync(), 0.0014);
+}
+
+TEST_F(PacketTimingTest, UpdateSyncMarginsSaysWhenTheTimerCannotHoldThem) {
+    const struct {
+        double period, lpxosc, ppm;
+        bool limited;
+    } cases[] = {
+        {1.0, 32768.0, 50.0, false},
+        {86400.0, 1e6, 10000.0, false},
+        // 2e6 s at 1 MHz: 800 s for the clock error and 6103 s for the timer wraps.
+        {2e6, 1e6, 200.0, true},
+    };
+    for (const auto& c : cases) {
+        state_set_packetper(c.period);
+        set_lpxoscfrequency(c.lpxosc);
+        set_lposc_ppm(c.ppm);
+        EXPECT_EQ(update_sync_rxmargins(), c.limited) << c.period;
+        EXPECT_LE(get_rx_margin_after_resync(), timer_max_time(c.lpxosc)) << c.period;
+    }
 }
 
 } // namespace

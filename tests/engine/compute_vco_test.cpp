@@ -16,19 +16,9 @@ namespace {
 
 constexpr int reg_iref = 0xF0D;
 
-// Fresh panels, and the IREF entry and the stored calibration as the test found them.
+// Fresh panels.
 class VcoTest : public testsupport::PanelFixture {
   protected:
-    void SetUp() override {
-        PanelFixture::SetUp();
-        saved_reg_ = qm7310_regs[reg_iref];
-        saved_calib_ = vcocalib_stored;
-    }
-    void TearDown() override {
-        qm7310_regs[reg_iref] = saved_reg_;
-        vcocalib_stored = saved_calib_;
-        PanelFixture::TearDown();
-    }
     // Carrier and reference beyond the ranges that the panel enforces outside the extended
     // mode.
     static void lift_ranges() {
@@ -47,9 +37,6 @@ class VcoTest : public testsupport::PanelFixture {
         c.vcoipoly[10][1] = polyevalint(vco1_vcoi_poly[3][1], 6, 10);
         return c;
     }
-
-    qm7310_reg saved_reg_{};
-    vcocalib saved_calib_{};
 };
 
 // B(9) and B(10) of IREF 3: 876,513,345 Hz and 858,857,500 Hz; B(14) 799,915,020 Hz;

@@ -4,6 +4,10 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -93,6 +97,86 @@ TEST(TimingCode, NeverBelowAndNoLargerThanNeeded) {
             if (count >= static_cast<int>(n) && count < best) best = count;
         }
         ASSERT_EQ(from_log_35(to_log_35(n)), best) << n;
+    }
+}
+
+// Each caller's form of hexadecimal text: what it takes, the number it gives and where it
+// stops.
+TEST(TextScan, HexFormsTakeWhatTheirRulesAllow) {
+    using P = HexForm::Prefix;
+    const HexForm scanf_x{.leading_space = true, .sign = true, .prefix = P::Optional};
+    const HexForm unsigned_x{.leading_space = true, .prefix = P::Optional};
+    const HexForm byte_0x{.prefix = P::Required, .max_digits = 2};
+    const HexForm pair{.max_digits = 2};
+    struct Case {
+        const char* label;
+        HexForm form;
+        std::string text;
+        bool taken;
+        bool negative = false;
+        uint32_t value = 0;
+        uint8_t low8 = 0;
+        std::string rest = "";
+    };
+    const Case cases[] = {
+        {"plain", scanf_x, "5a rest", true, false, 0x5A, 0x5A, " rest"},
+        {"space_and_prefix", scanf_x, " \t0XfF", true, false, 0xFF, 0xFF},
+        {"prefix_without_digit_is_a_zero", scanf_x, "0xg", true, false, 0, 0, "xg"},
+        {"minus", scanf_x, "-1", true, true, 1, 0xFF},
+        {"plus_and_prefix", scanf_x, "+0x10", true, false, 0x10, 0x10},
+        {"sign_alone", scanf_x, "-", false},
+        {"empty", scanf_x, "", false},
+        {"only_space", scanf_x, "   ", false},
+        {"saturates_keeps_low_byte", scanf_x, "123456789AB", true, false, UINT32_MAX, 0xAB},
+        {"largest_exact", scanf_x, "FFFFFFFF", true, false, UINT32_MAX, 0xFF},
+        {"no_sign_in_this_form", unsigned_x, "-1", false},
+        {"unsigned_space", unsigned_x, " 0x3014", true, false, 0x3014, 0x14},
+        {"byte", byte_0x, "0xB0", true, false, 0xB0, 0xB0},
+        {"byte_width", byte_0x, "0x123", true, false, 0x12, 0x12, "3"},
+        {"byte_lower_digits", byte_0x, "0xf", true, false, 0x0F, 0x0F},
+        {"byte_capital_x", byte_0x, "0X12", false},
+        {"byte_space", byte_0x, " 0x12", false},
+        {"byte_no_prefix", byte_0x, "12", false},
+        {"byte_prefix_alone", byte_0x, "0x", false},
+        {"pair", pair, "AB_", true, false, 0xAB, 0xAB, "_"},
+        {"pair_one_digit", pair, "1Z", true, false, 1, 1, "Z"},
+        {"pair_none", pair, "zz", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string_view s = c.text;
+        const std::optional<HexNumber> h = scan_hex(s, c.form);
+        ASSERT_EQ(h.has_value(), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(s, c.text); // nothing consumed
+            continue;
+        }
+        EXPECT_EQ(h->negative, c.negative);
+        EXPECT_EQ(h->value, c.value);
+        EXPECT_EQ(h->low8, c.low8);
+        EXPECT_EQ(s, c.rest);
+    }
+}
+
+TEST(TextScan, TokenIsTheRunUpToWhiteSpace) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> token;
+        std::string rest;
+    };
+    const Case cases[] = {
+        {"name 10 5", "name", " 10 5"}, {" \t\v\f\r\nname", "name", ""},
+        {"a\x01b c", "a\x01b", " c"},   {"", std::nullopt, ""},
+        {" \n ", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        std::string_view s = c.text;
+        const auto token = scan_token(s);
+        ASSERT_EQ(token.has_value(), c.token.has_value()) << c.text;
+        if (token) {
+            EXPECT_EQ(*token, *c.token);
+        }
+        EXPECT_EQ(s, c.rest) << c.text;
     }
 }
 

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int mod_ask_agc = 13;
-constexpr int mod_raw = 14;
-
 class Receiver : public testsupport::RadioFixture {
   protected:
     // Panel modulation and rate as the gain computations read them, then the computation.
@@ -141,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExampleCase{"AskFilterNone", MOD_ASK, 15000, 15000, 1200, 2200, {{0x115, 0x00}}},
         // ASK gains and AGC, no filter search.
         ExampleCase{"Mod13",
-                    mod_ask_agc,
+                    MOD_ASK_AGC,
                     20000,
                     2000,
                     1200,
@@ -191,24 +188,24 @@ TEST_F(Receiver, OffsetLimitAndGains) {
 
 // Which registers each modulation writes: the deviation window, the AFSK detector, set 2.
 TEST_F(Receiver, RegistersWrittenByModulation) {
-    for (int mod = 0; mod <= mod_raw; ++mod) {
+    for (int mod = 0; mod <= MOD_RAW; ++mod) {
         InitRegisters(0);
         run(15000, 10000, mod);
         const bool window = mod >= MOD_FSK && mod <= MOD_AFSK;
         for (uint16_t r = 0x10C; r <= 0x10F; ++r)
             EXPECT_EQ(written(r), window ? 0xFF : 0) << mod << " " << std::hex << r;
-        EXPECT_EQ(written(0x114), mod == MOD_AFSK || mod == mod_raw ? 0x1F : 0) << mod;
+        EXPECT_EQ(written(0x114), mod == MOD_AFSK || mod == MOD_RAW ? 0x1F : 0) << mod;
         EXPECT_EQ(written(0x115), 0x0F) << mod;
         EXPECT_EQ(written(0xF5F), mod == 4 || mod == MOD_PSK_SHAPED ? 0xFF : 0) << mod;
         if (mod == 4 || mod == MOD_PSK_SHAPED) {
             EXPECT_EQ(reg(0xF5F), 0xE1);
         }
-        const bool afsk_words = mod == MOD_AFSK || mod == mod_raw;
+        const bool afsk_words = mod == MOD_AFSK || mod == MOD_RAW;
         for (uint16_t r = 0x2110; r <= 0x2113; ++r)
             EXPECT_EQ(written(r), afsk_words ? 0xFF : 0) << mod << " " << std::hex << r;
         for (uint16_t r = 0x140; r <= 0x14F; ++r)
-            EXPECT_EQ(written(r), mod == mod_raw ? 0xFF : 0) << mod << " " << std::hex << r;
-        EXPECT_EQ(written(0x3006), mod == mod_raw ? 0 : 0xFF) << mod;
+            EXPECT_EQ(written(r), mod == MOD_RAW ? 0xFF : 0) << mod << " " << std::hex << r;
+        EXPECT_EQ(written(0x3006), mod == MOD_RAW ? 0 : 0xFF) << mod;
     }
 }
 
@@ -237,7 +234,7 @@ TEST_F(Receiver, FreqGainDOfSetThree) {
         int mod, increment;
     } cases[] = {
         {0, 4},        {2, 4}, {MOD_FSK, 4}, {MOD_GFSK_BT03, 4}, {MOD_GFSK_BT05, 4}, {MOD_4FSK, 2},
-        {MOD_AFSK, 1}, {1, 0}, {6, 0},       {mod_ask_agc, 0}};
+        {MOD_AFSK, 1}, {1, 0}, {6, 0},       {MOD_ASK_AGC, 0}};
     for (const auto& c : cases) {
         InitRegisters(0);
         run(15000, 10000, c.mod);
@@ -272,7 +269,7 @@ TEST_P(RawMode, TrackingLoopsAndSets) {
     const RawCase& c = GetParam();
     set_adcclkdiv(c.choice);
     const uint8_t ref = reg(0x3006);
-    run(c.bw, 10000, mod_raw);
+    run(c.bw, 10000, MOD_RAW);
     EXPECT_EQ(word(0x103, 3), c.rate);
     EXPECT_EQ(reg(0x12A), c.rf_gain);
     EXPECT_EQ(reg(0x128), c.freq_gain);

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int mod_raw = 14;
-
 class Transmitter : public testsupport::RadioFixture {
   protected:
     static uint32_t deviation() { return word(0x161, 3); }
@@ -74,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Transmitter, RawModeDoublesDeviationAndKeepsRate) {
     const uint32_t rate_reset = rate();
-    set_tx(20000, 10000, mod_raw, 1200.0, 2200.0);
+    set_tx(20000, 10000, MOD_RAW, 1200.0, 2200.0);
     EXPECT_EQ(deviation(), 20972u); // 0x51EC
     EXPECT_EQ(rate(), rate_reset);
     EXPECT_TRUE(untouched(0x165, 3));

@@ -1,18 +1,15 @@
 #pragma once
 // Panels loaded headless, the register table reloaded from the real description file, the
 // modulation ring offering every code, and a 16 MHz crystal with the automatic ADC divider.
-// The register table and the settings record are restored after each test.
-#include "support/panel_fixture.h"
+// Every global is back at its start after each test (PanelFixture).
 #include "engine/qm7310_plain.h"
 #include "engine/set_registers.h"
 #include "engine/settings_phy.h"
 #include "engine/state.h"
+#include "support/panel_fixture.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <string>
-#include <vector>
 
 namespace testsupport {
 
@@ -20,8 +17,6 @@ class RadioFixture : public PanelFixture {
   protected:
     void SetUp() override {
         PanelFixture::SetUp();
-        saved_regs_.assign(std::begin(qm7310_regs), std::end(qm7310_regs));
-        saved_state_ = state;
         InitRegisters(0);
         ASSERT_EQ(qm7310_regs[0x010].mask, 0);
         for (int code : {1, 3, 4, 5, 6, 7, 12, 13, 14})
@@ -29,12 +24,6 @@ class RadioFixture : public PanelFixture {
         set_xtal_frequency(16e6);
         set_adcclkdiv(3);
     }
-    void TearDown() override {
-        std::copy(saved_regs_.begin(), saved_regs_.end(), std::begin(qm7310_regs));
-        state = saved_state_;
-        PanelFixture::TearDown();
-    }
-
     static uint8_t reg(uint16_t index) {
         uint8_t v = 0;
         Read_QM12_Reg(index, &v);
@@ -52,10 +41,6 @@ class RadioFixture : public PanelFixture {
         set_modulation(code);
         ASSERT_EQ(get_modulation(), code);
     }
-
-  private:
-    std::vector<qm7310_reg> saved_regs_;
-    StateRecord saved_state_{};
 };
 
 } // namespace testsupport

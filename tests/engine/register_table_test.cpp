@@ -1,16 +1,20 @@
 #include "engine/qm7310_plain.h"
 #include "engine/set_registers.h"
 #include "platform/sys/program_dir.h"
+#include "support/installed_tree.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -77,6 +81,15 @@ TEST_F(RegisterTable, AFolderInPlaceOfTheFileCountsAsMissing) {
     ::testing::internal::CaptureStdout();
     InitRegisters(0);
     EXPECT_NE(::testing::internal::GetCapturedStdout().find("not found"), std::string::npos);
+}
+
+TEST_F(RegisterTable, AnInstalledProgramReadsTheFileFromItsDataFolder) {
+    const testsupport::InstalledTree installed(dir_ / "usr");
+    dir_.put(installed.data / "qm7310_regs.tab", "QM7310_PLLLOOP 30 5a\n");
+    sys::set_program_dir_for_tests(installed.bin);
+    reload(0);
+    EXPECT_EQ(name_of(0x030), "QM7310_PLLLOOP");
+    EXPECT_EQ(qm7310_regs[0x030].resetvalue, 0x5A);
 }
 
 TEST_F(RegisterTable, FileIsReadSilently) {
@@ -170,6 +183,77 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"bad_name_leaves_earlier_line", "QM7310_GOOD 58 3\nQM7310.BAD 58 4\n", 0x058,
                  "QM7310_GOOD", 3}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Every reload reads the file as it is then, however little it changed since the last one.
+TEST_F(RegisterTable, EveryReloadSeesTheFileAsItIsNow) {
+    // What takes the file's name when there is no text.
+    enum class Other { Nothing, Folder, Fifo, Huge };
+    struct Step {
+        const char* label;
+        std::optional<std::string> text; // no value: no file
+        Other other;
+        const char* name_0x10; // name of entry 0x010 after the reload
+        uint8_t reset_0x10;
+    };
+    const Step steps[] = {
+        {"first", "QM7310_A 10 5A\n", Other::Nothing, "QM7310_A", 0x5A},
+        {"same_size", "QM7310_B 10 6B\n", Other::Nothing, "QM7310_B", 0x6B},
+        {"same_text", "QM7310_B 10 6B\n", Other::Nothing, "QM7310_B", 0x6B},
+        {"removed", std::nullopt, Other::Nothing, "QM7310_0x010", 0},
+        {"back", "QM7310_A 10 5A\n", Other::Nothing, "QM7310_A", 0x5A},
+        {"emptied", "", Other::Nothing, "QM7310_0x010", 0},
+        {"folder", std::nullopt, Other::Folder, "QM7310_0x010", 0},
+        {"fifo", std::nullopt, Other::Fifo, "QM7310_0x010", 0},
+        {"larger than any description file", std::nullopt, Other::Huge, "QM7310_0x010", 0},
+        {"longer", "QM7310_C 10 01\nQM7310_D 11 02\n", Other::Nothing, "QM7310_C", 0x01},
+    };
+    for (const int keep : {0, 1}) {
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::string(s.label) + " keep " + std::to_string(keep));
+            fs::remove_all(dir_ / "qm7310_regs.tab");
+            const fs::path tab = dir_ / "qm7310_regs.tab";
+            if (s.text) write_tab(*s.text);
+            if (s.other == Other::Folder) fs::create_directory(tab);
+            if (s.other == Other::Fifo) {
+                ASSERT_EQ(::mkfifo(tab.c_str(), 0600), 0);
+            }
+            if (s.other == Other::Huge) {
+                write_tab("QM7310_H 10 01\n");
+                fs::resize_file(tab, (std::uintmax_t{64} << 20) + 1); // sparse
+            }
+            qm7310_regs[0x010].xpertvalue = 0x99;
+            qm7310_regs[0x010].usexpertvalue = 1;
+            Write_QM12_Reg(0x010, 0x33);
+            ::testing::internal::CaptureStdout();
+            InitRegisters(keep);
+            const std::string console = ::testing::internal::GetCapturedStdout();
+            const qm7310_reg& r = qm7310_regs[0x010];
+            EXPECT_EQ(console.empty(), s.text.has_value());
+            EXPECT_EQ(name_of(0x010), s.name_0x10);
+            EXPECT_EQ(r.resetvalue, s.reset_0x10);
+            EXPECT_EQ(r.value, s.reset_0x10);
+            EXPECT_EQ(r.mask, 0);
+            EXPECT_EQ(r.xpertvalue, keep == 1 ? 0x99 : s.reset_0x10);
+            EXPECT_EQ(r.usexpertvalue, keep == 1 ? 1 : 0);
+        }
+    }
+}
+
+// The description file of the program folder in use counts, not that of an earlier one.
+TEST_F(RegisterTable, ReloadFollowsTheProgramFolder) {
+    testsupport::TempDir other{"qmw_regtab_other_"};
+    write_tab("QM7310_HERE 10 1\n");
+    other.put("qm7310_regs.tab", "QM7310_THERE 10 2\n");
+    for (int round = 0; round < 2; ++round) {
+        sys::set_program_dir_for_tests(dir_.path());
+        reload(0);
+        EXPECT_EQ(name_of(0x010), "QM7310_HERE");
+        sys::set_program_dir_for_tests(other.path());
+        reload(1);
+        EXPECT_EQ(name_of(0x010), "QM7310_THERE");
+        EXPECT_EQ(qm7310_regs[0x010].resetvalue, 2);
+    }
+}
 
 TEST_F(RegisterTable, ShorterNameReplacesAFullField) {
     write_tab(name40.substr(0, 30) + " 50 1\nQM7310_SHORT 50 1\n");

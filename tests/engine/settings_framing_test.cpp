@@ -12,18 +12,9 @@
 
 namespace {
 
-// Freshly loaded panels, and the settings record as the test found it.
+// Freshly loaded panels.
 class FramingSettingsTest : public testsupport::PanelFixture {
   protected:
-    void SetUp() override {
-        PanelFixture::SetUp();
-        saved_ = state;
-    }
-    void TearDown() override {
-        state = saved_;
-        PanelFixture::TearDown();
-    }
-
     static double control(int id) {
         double v = -1;
         EXPECT_EQ(GetCtrlVal(FramingPnlNum, id, &v), 0) << id;
@@ -44,8 +35,6 @@ class FramingSettingsTest : public testsupport::PanelFixture {
         EXPECT_EQ(GetCtrlVal(FramingPnlNum, FRAMING_MSGBOX, &text), 0);
         return text;
     }
-
-    StateRecord saved_;
 };
 
 // Every setter writes its own control, and no other setter overwrites it: all fields are

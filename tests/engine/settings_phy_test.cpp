@@ -14,19 +14,9 @@
 
 namespace {
 
-// Fresh panels; the settings record and the panel hooks are put back after each test.
+// Fresh panels.
 class PhySettingsTest : public testsupport::PanelFixture {
   protected:
-    void SetUp() override {
-        PanelFixture::SetUp();
-        saved_state_ = state;
-        saved_hooks_ = panel_hooks;
-    }
-    void TearDown() override {
-        panel_hooks = saved_hooks_;
-        state = saved_state_;
-        PanelFixture::TearDown();
-    }
     static double panel_double(int control) {
         double v = -1.0;
         EXPECT_EQ(GetCtrlVal(PhyPnlNum, control, &v), 0) << control;
@@ -40,9 +30,6 @@ class PhySettingsTest : public testsupport::PanelFixture {
     static void without_range(int control) {
         ASSERT_EQ(SetCtrlAttribute(PhyPnlNum, control, ATTR_CHECK_RANGE, 0), 0);
     }
-
-    StateRecord saved_state_;
-    PanelHooks saved_hooks_;
 };
 
 // The hooks that the physical-layer settings call, recording the order of the calls, and

@@ -11,21 +11,13 @@
 
 namespace {
 
-constexpr int PLAIN_KIT = 0;
-constexpr int G508_KIT = 1;
-
 std::vector<std::pair<const char*, int>> hook_calls;
 
 class PinConfigSettingsTest : public testsupport::PanelFixture {
   protected:
     void SetUp() override {
         PanelFixture::SetUp();
-        saved_hooks_ = panel_hooks;
         hook_calls.clear();
-    }
-    void TearDown() override {
-        panel_hooks = saved_hooks_;
-        PanelFixture::TearDown();
     }
 
     static int control(int id) {
@@ -54,8 +46,6 @@ class PinConfigSettingsTest : public testsupport::PanelFixture {
         EXPECT_EQ(a.dacconfig, b.dacconfig);
         EXPECT_EQ(a.dacvalue, b.dacvalue);
     }
-
-    PanelHooks saved_hooks_;
 };
 
 // Codes that every ring offers and bytes without bits outside their layout; both differ from
@@ -66,7 +56,7 @@ const pinconfig plain_configs[] = {
 };
 
 TEST_F(PinConfigSettingsTest, PlainKitRoundTripsEveryField) {
-    set_hwcfg_kittype(PLAIN_KIT);
+    set_hwcfg_kittype(KITTYPE_PLAIN);
     for (const auto& c : plain_configs) {
         apply(c);
         expect_same(get_pinconfig(), c);
@@ -74,7 +64,7 @@ TEST_F(PinConfigSettingsTest, PlainKitRoundTripsEveryField) {
 }
 
 TEST_F(PinConfigSettingsTest, MiniKitDerivesPullUpAndInvertOfAntselAndPwramp) {
-    set_hwcfg_kittype(G508_KIT);
+    set_hwcfg_kittype(KITTYPE_MINI);
     const struct {
         int antsel_in, antsel_out, pwramp_in, pwramp_out;
     } cases[] = {
@@ -96,7 +86,7 @@ TEST_F(PinConfigSettingsTest, MiniKitDerivesPullUpAndInvertOfAntselAndPwramp) {
 }
 
 TEST_F(PinConfigSettingsTest, MiniKitPinBytesFollowTheirRingAndInvertBox) {
-    set_hwcfg_kittype(G508_KIT);
+    set_hwcfg_kittype(KITTYPE_MINI);
     struct Pin {
         const char* name;
         int ring, pullup, invert;
@@ -123,7 +113,7 @@ TEST_F(PinConfigSettingsTest, MiniKitPinBytesFollowTheirRingAndInvertBox) {
 }
 
 TEST_F(PinConfigSettingsTest, PlainKitAntselReadsRingAndBothBoxes) {
-    set_hwcfg_kittype(PLAIN_KIT);
+    set_hwcfg_kittype(KITTYPE_PLAIN);
     set_control(PINCFG_PFANTSEL, 4);
     set_control(PINCFG_PU_PFANTSEL, 1);
     set_control(PINCFG_PI_PFANTSEL, 1);
@@ -149,15 +139,15 @@ TEST_F(PinConfigSettingsTest, PullUpAndInvertBitsGoToTheirBoxes) {
 }
 
 TEST_F(PinConfigSettingsTest, KitTypeChoosesTheRingAndEachKeepsItsValue) {
-    set_hwcfg_kittype(PLAIN_KIT);
+    set_hwcfg_kittype(KITTYPE_PLAIN);
     set_antsel(0x01);
     set_pwramp(0x00);
-    set_hwcfg_kittype(G508_KIT);
+    set_hwcfg_kittype(KITTYPE_MINI);
     set_antsel(0x05);
     set_pwramp(0x06);
     EXPECT_EQ(get_antsel(), 0x05);
     EXPECT_EQ(get_pwramp(), 0x06);
-    set_hwcfg_kittype(PLAIN_KIT);
+    set_hwcfg_kittype(KITTYPE_PLAIN);
     EXPECT_EQ(get_antsel(), 0x01);
     EXPECT_EQ(get_pwramp(), 0x00);
     EXPECT_EQ(control(PINCFG_PFANTSELG508), 5);
@@ -171,11 +161,11 @@ TEST_F(PinConfigSettingsTest, CodeTheRingDoesNotListLeavesItAsItWas) {
         void (*set)(int);
         int code, ring, before;
     } cases[] = {
-        {"G508 ANTSEL", G508_KIT, set_antsel, 1, PINCFG_PFANTSELG508, 4},
-        {"G508 PWRAMP", G508_KIT, set_pwramp, 1, PINCFG_PFPWRAMPG508, 7},
-        {"ANTSEL", PLAIN_KIT, set_antsel, 3, PINCFG_PFANTSEL, 6},
-        {"DATA", PLAIN_KIT, set_data, 6, PINCFG_PFDATA, 7},
-        {"DAC input", PLAIN_KIT, set_dacinput, 5, PINCFG_DACINPUT, 13},
+        {"G508 ANTSEL", KITTYPE_MINI, set_antsel, 1, PINCFG_PFANTSELG508, 4},
+        {"G508 PWRAMP", KITTYPE_MINI, set_pwramp, 1, PINCFG_PFPWRAMPG508, 7},
+        {"ANTSEL", KITTYPE_PLAIN, set_antsel, 3, PINCFG_PFANTSEL, 6},
+        {"DATA", KITTYPE_PLAIN, set_data, 6, PINCFG_PFDATA, 7},
+        {"DAC input", KITTYPE_PLAIN, set_dacinput, 5, PINCFG_DACINPUT, 13},
     };
     for (const auto& c : cases) {
         set_hwcfg_kittype(c.kit);

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,6 +109,84 @@ TEST_F(TimingSettingsTest, SyncTimesRoundUpToWholeTimerTicks) {
         c.set(c.in);
         granularize_all_sync_times();
         EXPECT_DOUBLE_EQ(c.get(), c.out) << c.name;
+    }
+}
+
+// The six rounded times, in the panel's unit (panel units per second).
+struct SyncTime {
+    const char* name;
+    int control;
+    double max;  // largest value the panel offers
+    double unit; // panel units per s
+};
+const SyncTime sync_times[] = {
+    {"power-up time-out", SYNCTIMING_IACQTO, 86400.0, 1.0},
+    {"pause", SYNCTIMING_REACQPAUSE, 86400.0, 1.0},
+    {"settling", SYNCTIMING_PUDELAY, 3600.0, 1.0},
+    {"RX margin", SYNCTIMING_RXMARGIN, 10000.0, 1000.0},
+    {"RX margin resync", SYNCTIMING_RXMARGINRESYNC, 10000.0, 1000.0},
+    {"prestart", SYNCTIMING_RXTALPRESTART, 1000.0, 1000.0},
+};
+
+// Whatever is typed, at whatever clock the panel offers: a value on whole ticks stays as
+// typed, any other is rounded up to the next tick, and rounding again changes nothing.
+TEST_F(TimingSettingsTest, RoundingToTicksKeepsWholeTicksAndIsIdempotent) {
+    std::mt19937_64 gen(3);
+    std::vector<double> clocks = {1000.0, 2000.0, 5000.0, 32000.0, 32768.0, 32768.5, 100000.0, 1e6};
+    std::uniform_real_distribution<double> log_hz(std::log(1000.0), std::log(1e6));
+    for (int i = 0; i < 12; ++i)
+        clocks.push_back(std::round(std::exp(log_hz(gen))));
+    std::uniform_real_distribution<double> log_fraction(std::log(1e-6), 0.0);
+
+    // The panel value after one rounding; a second rounding must leave it as it is.
+    const auto round_twice = [](const SyncTime& st, double typed) {
+        EXPECT_EQ(SetCtrlVal(SynctimingPnlNum, st.control, typed), 0);
+        granularize_all_sync_times();
+        const double once = control<double>(SynctimingPnlNum, st.control);
+        granularize_all_sync_times();
+        EXPECT_EQ(control<double>(SynctimingPnlNum, st.control), once);
+        return once;
+    };
+    for (const double f : clocks) {
+        set_lpxoscfrequency(f);
+        for (const SyncTime& st : sync_times) {
+            SCOPED_TRACE(std::string(st.name) + " at " + std::to_string(f) + " Hz");
+            // On whole ticks: counts of ticks, and whole panel units where the clock makes
+            // them whole ticks (9 ms at 1 kHz).
+            std::vector<double> whole;
+            for (const double n : {1.0, 3.0, 9.0, 51.0, 52.0, 98304.0, 1e6, 1e9})
+                if (n / f * st.unit <= st.max) whole.push_back(n / f * st.unit);
+            if (std::fmod(f * 1000.0 / st.unit, 1000.0) == 0)
+                for (const double v : {1.0, 3.0, 9.0, 51.0, 52.0, 180.0, 600.0})
+                    if (v <= st.max) whole.push_back(v);
+            for (const double v : whole)
+                EXPECT_DOUBLE_EQ(round_twice(st, v), v) << "typed " << v;
+
+            // Typed with the panel's three decimals over its whole range.
+            for (int i = 0; i < 40; ++i) {
+                const double v = std::round(st.max * std::exp(log_fraction(gen)) * 1000.0) / 1000.0;
+                const double once = round_twice(st, v);
+                if (v / st.unit * f > UINT32_MAX) continue;
+                EXPECT_GE(once * (1 + 1e-12), v) << "typed " << v;
+                EXPECT_LT(once, v + st.unit / f) << "typed " << v;
+            }
+        }
+    }
+}
+
+TEST_F(TimingSettingsTest, RoundingSaysWhenATimeWasLongerThanTheTimerCounts) {
+    set_lpxoscfrequency(1e6);
+    for (const SyncTime& st : sync_times) {
+        for (const SyncTime& other : sync_times)
+            SetCtrlVal(SynctimingPnlNum, other.control, 1.0);
+        EXPECT_FALSE(granularize_all_sync_times()) << st.name;
+        // 1e10 s: beyond 2^32 ticks of 1 MHz whatever the unit.
+        SetCtrlVal(SynctimingPnlNum, st.control, 1e10 * st.unit);
+        EXPECT_TRUE(granularize_all_sync_times()) << st.name;
+        EXPECT_DOUBLE_EQ(control<double>(SynctimingPnlNum, st.control), 4294.967295 * st.unit)
+            << st.name;
+        // Limited once, it holds.
+        EXPECT_FALSE(granularize_all_sync_times()) << st.name;
     }
 }
 

@@ -22,12 +22,11 @@ namespace {
 std::vector<std::string> calls;
 
 // FSK at 10 kS/s without encoding or FEC on the standard kit, a 1 s packet period, no
-// acknowledgement; the panel hooks are restored after each test.
+// acknowledgement.
 class RulesTest : public testsupport::RadioFixture {
   protected:
     void SetUp() override {
         testsupport::RadioFixture::SetUp();
-        saved_hooks_ = panel_hooks;
         calls.clear();
         set_hwcfg_kittype(0);
         modulation(8);
@@ -40,10 +39,6 @@ class RulesTest : public testsupport::RadioFixture {
         state_set_ack(0);
         state_set_packetper(1.0);
     }
-    void TearDown() override {
-        panel_hooks = saved_hooks_;
-        testsupport::RadioFixture::TearDown();
-    }
     static void set_payload(const std::vector<uint8_t>& bytes) {
         state_set_payload_and_len(bytes.data(), static_cast<unsigned>(bytes.size()));
     }
@@ -51,9 +46,6 @@ class RulesTest : public testsupport::RadioFixture {
         const uint8_t* p = state_get_payload();
         return {p, p + state_get_payloadlen()};
     }
-
-  private:
-    PanelHooks saved_hooks_;
 };
 
 struct ModeCase {

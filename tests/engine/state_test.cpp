@@ -17,24 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The record as it stood before any test touched it.
-const StateRecord initial_state = state;
-
-// Every test leaves the record and the expert entries as it found them.
+// Every test leaves every global as the program starts.
 class StateTest : public ::testing::Test {
   protected:
-    static constexpr int expert_entries[] = {0x228, 0x3000, 0x3001, 0x3002};
-
-    void SetUp() override {
-        saved_ = state;
-        for (int i : expert_entries)
-            saved_regs_.push_back(qm7310_regs[i]);
-    }
-    void TearDown() override {
-        state = saved_;
-        for (size_t i = 0; i < saved_regs_.size(); ++i)
-            qm7310_regs[expert_entries[i]] = saved_regs_[i];
-    }
+    void TearDown() override { testsupport::reset_to_start(); }
     static void set_expert(int index, uint8_t value, uint8_t use) {
         qm7310_regs[index].xpertvalue = value;
         qm7310_regs[index].usexpertvalue = use;
@@ -42,19 +28,16 @@ class StateTest : public ::testing::Test {
     static void set_payload(const std::vector<uint8_t>& bytes) {
         state_set_payload_and_len(bytes.data(), static_cast<unsigned>(bytes.size()));
     }
-
-    StateRecord saved_;
-    std::vector<qm7310_reg> saved_regs_;
 };
 
 TEST_F(StateTest, StartsAllZeroExceptFramingMode) {
-    EXPECT_EQ(initial_state.framing_part.framingmode, 3);
-    EXPECT_EQ(initial_state.mode_part.packetper, 0.0);
-    EXPECT_EQ(initial_state.compiler, 0);
-    EXPECT_EQ(initial_state.tmgrxagc_B, 0);
-    EXPECT_EQ(initial_state.framing_part.syncword_len, 0);
-    EXPECT_EQ(initial_state.framing_part.payloadlen, 0u);
-    EXPECT_EQ(initial_state.framing_part.insert_counter, 0);
+    EXPECT_EQ(testsupport::start_state.framing_part.framingmode, 3);
+    EXPECT_EQ(testsupport::start_state.mode_part.packetper, 0.0);
+    EXPECT_EQ(testsupport::start_state.compiler, 0);
+    EXPECT_EQ(testsupport::start_state.tmgrxagc_B, 0);
+    EXPECT_EQ(testsupport::start_state.framing_part.syncword_len, 0);
+    EXPECT_EQ(testsupport::start_state.framing_part.payloadlen, 0u);
+    EXPECT_EQ(testsupport::start_state.framing_part.insert_counter, 0);
 }
 
 TEST_F(StateTest, PacketPeriodAtOrBelowZeroBecomesOneSecond) {
@@ -203,14 +186,7 @@ TEST_F(StateTest, WakeupXoEarlyCountsLowPowerOscillatorCycles) {
 // The times that depend on the crystal frequency and the symbol rate of the panels.
 class StateWithPanelsTest : public StateTest {
   protected:
-    void SetUp() override {
-        StateTest::SetUp();
-        ASSERT_TRUE(testsupport::load_all_panels());
-    }
-    void TearDown() override {
-        testsupport::unload_all_panels();
-        StateTest::TearDown();
-    }
+    void SetUp() override { ASSERT_TRUE(testsupport::load_all_panels()); }
 };
 
 TEST_F(StateWithPanelsTest, RssiTimeInBitPeriodsCountsOneMore) {

@@ -1,7 +1,7 @@
 #pragma once
 // One QApplication for the GUI tests (offscreen), a tiny resource with a control of every
 // kind, and a fixture that loads it into fresh windows of the Qt front-end.
-#include "platform/qt/app_main.h"
+#include "platform/qt/app_style.h"
 #include "platform/qt/qt_frontend.h"
 #include "platform/ui/model.h"
 #include "platform/ui/userint.h"

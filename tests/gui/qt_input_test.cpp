@@ -200,14 +200,14 @@ int line_at(const ui::ControlState& box, int y) {
 TEST_F(InputTest, ATextBoxClickReportsTheModelsLineUnderTheMouse) {
     std::string text;
     for (int i = 0; i < 40; ++i)
-        text += (i ? "\n" : "") + std::string("line ") + std::to_string(i);
+        text.append(i ? "\n" : "").append("line ").append(std::to_string(i));
     ResetTextBox(panel, LOG, text);
     QPlainTextEdit* log = widget<QPlainTextEdit>("TESTPNL_LOG");
     struct Case {
         int line; // clicked, -1 below the last one
         int expected;
     };
-    // Lines beyond the model's ten visible lines move its first visible line.
+    // Lines beyond the model's visible lines move its first visible line.
     for (const Case c : {Case{2, 2}, Case{25, 25}, Case{0, 0}}) {
         SCOPED_TRACE(c.line);
         seen().clear();
@@ -230,7 +230,7 @@ TEST_F(InputTest, ATextBoxClickReportsTheModelsLineUnderTheMouse) {
 TEST_F(InputTest, TheUsersScrollingMovesTheModelsFirstVisibleLine) {
     std::string text = "0";
     for (int i = 1; i < 60; ++i)
-        text += "\n" + std::to_string(i);
+        text.append("\n").append(std::to_string(i));
     ResetTextBox(panel, LOG, text);
     widget<QPlainTextEdit>("TESTPNL_LOG")->verticalScrollBar()->setValue(30);
     EXPECT_EQ(state(LOG).first_visible_line, 30);
@@ -285,6 +285,7 @@ TEST_F(InputTest, AMenuPickRunsTheMenuCallback) {
     EXPECT_EQ(seen()[0], (Seen{panel, kMenuNew, 0, GetPanelMenuBar(panel), 0}));
 }
 
+// A timer ticks whether its panel is shown, hidden or was never shown.
 TEST_F(InputTest, AnEnabledTimerTicks) {
     RegisterCallback(
         "record_CB", +[](int p, int c, int event, void*, int, int) {
@@ -292,10 +293,18 @@ TEST_F(InputTest, AnEnabledTimerTicks) {
             if (event == EVENT_TIMER_TICK) SetCtrlAttribute(p, c, ATTR_ENABLED, 0);
             return 0;
         });
-    SetCtrlAttribute(panel, TIMER, ATTR_ENABLED, 1);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !seen().empty(); }, 10000));
-    ASSERT_EQ(seen().size(), 1u);
-    EXPECT_EQ(seen()[0], (Seen{panel, TIMER, EVENT_TIMER_TICK}));
+    const int never_shown = LoadPanel(0, "test.uir", kTestPanel);
+    const int hidden = LoadPanel(0, "test.uir", kTestPanel);
+    DisplayPanel(hidden);
+    HidePanel(hidden);
+    for (int p : {panel, hidden, never_shown}) {
+        SCOPED_TRACE(p);
+        seen().clear();
+        SetCtrlAttribute(p, TIMER, ATTR_ENABLED, 1);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !seen().empty(); }, 10000));
+        ASSERT_EQ(seen().size(), 1u);
+        EXPECT_EQ(seen()[0], (Seen{p, TIMER, EVENT_TIMER_TICK}));
+    }
 }
 
 } // namespace

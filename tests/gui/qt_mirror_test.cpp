@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtCharts/QChart>
@@ -18,6 +19,8 @@
 #include <QtCharts/QXYSeries>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace guitest {
 namespace {
@@ -67,6 +70,7 @@ struct Mirror {
     const char* what;
     std::function<void(int panel)> change;
     std::function<void(int panel, QMainWindow* w)> check;
+    bool shown_after = true; // false: the check needs the panel as the change leaves it
 };
 
 class MirrorTest : public GuiTest, public ::testing::WithParamInterface<Mirror> {};
@@ -74,6 +78,18 @@ class MirrorTest : public GuiTest, public ::testing::WithParamInterface<Mirror> 
 TEST_P(MirrorTest, FollowsTheModel) {
     GetParam().change(panel);
     GetParam().check(panel, window);
+}
+
+// The widgets of a panel are made when it is first shown: they show what the model holds
+// then, whatever changed while the panel was loaded and hidden.
+class FirstShowTest : public MirrorTest {};
+
+TEST_P(FirstShowTest, ShowsWhatChangedBeforeThePanelWasFirstShown) {
+    const int hidden = LoadPanel(0, "test.uir", kTestPanel);
+    ASSERT_GT(hidden, 0);
+    GetParam().change(hidden);
+    DisplayPanel(hidden);
+    GetParam().check(hidden, front_end->window(hidden));
 }
 
 const Mirror mirrors[] = {
@@ -185,6 +201,21 @@ const Mirror mirrors[] = {
          EXPECT_TRUE(t->item(1, 2)->flags() & Qt::ItemIsEditable);
          EXPECT_FALSE(t->item(1, 1)->flags() & Qt::ItemIsEditable);
      }},
+    {"table contents replacing longer rows",
+     [](int p) {
+         InsertTableRows(p, TABLE, -1, 3);
+         SetTableCellVal(p, TABLE, MakePoint(3, 3), 7);
+         SetTableCellAttribute(p, TABLE, MakePoint(3, 1), ATTR_TEXT_BGCOLOR, 0xFFFF00);
+         SetTableContents(p, TABLE, 3, {"FREQ0", "0x010", 16, "FREQ1", "0x011", 17});
+     },
+     [](int, QMainWindow* w) {
+         QTableWidget* t = find<QTableWidget>(w, "TESTPNL_TABLE");
+         ASSERT_EQ(t->rowCount(), 2);
+         EXPECT_EQ(t->item(0, 0)->text(), "FREQ0");
+         EXPECT_EQ(t->item(1, 1)->text(), "0x011");
+         EXPECT_EQ(t->item(1, 2)->text(), "17");
+         EXPECT_EQ(t->item(0, 2)->background().color(), QColor(Qt::white));
+     }},
     {"table rows deleted",
      [](int p) {
          InsertTableRows(p, TABLE, -1, 3);
@@ -200,6 +231,21 @@ const Mirror mirrors[] = {
      [](int, QMainWindow* w) {
          EXPECT_EQ(find<QPlainTextEdit>(w, "TESTPNL_LOG")->toPlainText(),
                    "top\nfirst\nsecond\nR: 1A2B 3");
+     }},
+    {"text box scrolled",
+     [](int p) {
+         std::string text;
+         for (int i = 0; i < 40; ++i)
+             text += "line " + std::to_string(i) + "\n";
+         ResetTextBox(p, LOG, text.c_str());
+         SetCtrlAttribute(p, LOG, ATTR_FIRST_VISIBLE_LINE, 20);
+     },
+     [](int p, QMainWindow* w) {
+         QApplication::processEvents();
+         EXPECT_EQ(find<QPlainTextEdit>(w, "TESTPNL_LOG")->verticalScrollBar()->value(), 20);
+         int first = 0;
+         GetCtrlAttribute(p, LOG, ATTR_FIRST_VISIBLE_LINE, &first);
+         EXPECT_EQ(first, 20);
      }},
     {"graph plots",
      [](int p) {
@@ -240,7 +286,12 @@ const Mirror mirrors[] = {
     {"panel title", [](int p) { SetPanelAttribute(p, ATTR_TITLE, "QM-WaveLore v2.6c"); },
      [](int, QMainWindow* w) { EXPECT_EQ(w->windowTitle(), "QM-WaveLore v2.6c"); }},
     {"panel hidden", [](int p) { HidePanel(p); },
-     [](int, QMainWindow* w) { EXPECT_FALSE(w->isVisible()); }},
+     [](int, QMainWindow* w) { EXPECT_FALSE(w->isVisible()); }, false},
+    {"active control", [](int p) { SetActiveCtrl(p, NAME); },
+     [](int, QMainWindow* w) {
+         ASSERT_NE(w->focusWidget(), nullptr);
+         EXPECT_EQ(w->focusWidget()->objectName(), "TESTPNL_NAME");
+     }},
     {"menu items",
      [](int p) {
          SetMenuBarAttribute(GetPanelMenuBar(p), kMenuClose, ATTR_DIMMED, 0);
@@ -252,12 +303,23 @@ const Mirror mirrors[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Changes, MirrorTest, ::testing::ValuesIn(mirrors), [](const auto& info) {
+std::string mirror_name(const ::testing::TestParamInfo<Mirror>& info) {
     std::string name = info.param.what;
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
-});
+}
+
+std::vector<Mirror> shown_after_the_change() {
+    std::vector<Mirror> shown;
+    for (const Mirror& m : mirrors)
+        if (m.shown_after) shown.push_back(m);
+    return shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, MirrorTest, ::testing::ValuesIn(mirrors), mirror_name);
+INSTANTIATE_TEST_SUITE_P(Changes, FirstShowTest, ::testing::ValuesIn(shown_after_the_change()),
+                         mirror_name);
 
 TEST_F(GuiTest, PanelsLoadedLaterGetTheirOwnHiddenWindow) {
     const int other = LoadPanel(0, "test.uir", kOtherPanel);

@@ -6,12 +6,13 @@
 #include "engine/settings_pincfg.h"
 #include "engine/state.h"
 
-#include "support/panel_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/panel_fixture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -255,6 +257,14 @@ class CodeSnippetsFiles : public testsupport::PanelFixture {
             paths.push_back(output_dir() / name);
         return paths;
     }
+    // What the result says when every file fails for the system's reason err.
+    std::vector<std::string> all_failed(int err) const {
+        std::vector<std::string> errors;
+        for (const fs::path& p : all_files())
+            errors.push_back("Cannot write " + p.string() + ": " +
+                             std::generic_category().message(err));
+        return errors;
+    }
 
     testsupport::TempDir project_{"qmw_snippets_"};
 
@@ -289,7 +299,7 @@ TEST_F(CodeSnippetsFiles, WritesAllSixFiles) {
 
 TEST_F(CodeSnippetsFiles, MissingOutputFolderReportsEveryFile) {
     const CodeSnippetsResult result = code_snippets();
-    EXPECT_EQ(result.failed, all_files());
+    EXPECT_EQ(result.failed, all_failed(ENOENT));
     EXPECT_FALSE(fs::exists(output_dir()));
 }
 
@@ -301,7 +311,7 @@ TEST_F(CodeSnippetsFiles, FailedWritesKeepPreviousFilesWhole) {
         testsupport::FileSizeLimit limit;
         result = code_snippets();
     }
-    EXPECT_EQ(result.failed, all_files());
+    EXPECT_EQ(result.failed, all_failed(EFBIG));
     for (const char* name : CODE_SNIPPETS_FILES)
         EXPECT_EQ(project_.text_of(fs::path(CODE_SNIPPETS_DIR) / name),
                   std::string("previous ") + name);

@@ -27,8 +27,11 @@ inline ToolRun run_program(const std::filesystem::path& exe, const std::vector<s
     const sys::RunResult r = sys::run_and_wait({exe, args, log});
     std::string messages = sys::read_text_file(log).value_or("");
     if (!r.ok())
-        messages += "\n" + exe.string() + " failed: exit " + std::to_string(r.exit_code) +
-                    (r.error.empty() ? "" : ", " + r.error);
+        messages.append("\n")
+            .append(exe.string())
+            .append(" failed: exit ")
+            .append(std::to_string(r.exit_code))
+            .append(r.error.empty() ? "" : ", " + r.error);
     return {r.ok(), messages};
 }
 

@@ -355,7 +355,9 @@ TEST_P(FramingRoutines, AppendedCrcIsTheCatalogueCrcAndPassesTheCheck) {
         EXPECT_EQ(out[2 + 4 * i], "C " + std::to_string(e.valid) + " " + hex(checked));
         if (c.crcmode == 0) continue;
         EXPECT_EQ(out[3 + 4 * i], "F 0");
-        if (c.crcmode >= 8) EXPECT_EQ(out[4 + 4 * i], "S 0");
+        if (c.crcmode >= 8) {
+            EXPECT_EQ(out[4 + 4 * i], "S 0");
+        }
     }
 }
 

@@ -303,7 +303,8 @@ std::string hex2(unsigned v) {
 std::string startvals(uint8_t (*f)(double, int, unsigned), int n) {
     std::string s = "{";
     for (int i = 0; i < n; ++i)
-        s += (i ? ", " : " ") + hex2(f(get_freq() + i * get_chbw(), get_rfdiv(), get_iref()));
+        s.append(i ? ", " : " ")
+            .append(hex2(f(get_freq() + i * get_chbw(), get_rfdiv(), get_iref())));
     return s + " }";
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/QM_Wavelore_globalvars.h"
 #include "engine/compute_defaults.h"
+#include "engine/compute_timing.h"
 #include "engine/compute_vco.h"
 #include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
@@ -18,8 +19,10 @@
 #include "platform/sys/process.h"
 #include "platform/sys/program_dir.h"
 #include "platform/ui/headless_frontend.h"
+#include "platform/ui/model.h"
 #include "support/panel_fixture.h"
 #include "support/temp_dir.h"
+#include "ui/resource/panel_handles.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -27,9 +30,14 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
+#include <map>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -132,6 +140,75 @@ std::string without_registers(const std::string& file) {
     return file.substr(0, from) + file.substr(to);
 }
 
+// The register section as the writer lays it out: a line per entry with a mask or an
+// override, in index order. Names are taken from the table unless escaped gives the text
+// that the file must hold for them.
+std::string register_section(const std::map<int, std::string>& escaped = {}) {
+    std::string lines;
+    for (int i = 0; i < QM7310_NUM_REGS; ++i) {
+        const qm7310_reg& r = qm7310_regs[i];
+        if (r.mask == 0 && r.usexpertvalue == 0) continue;
+        const auto e = escaped.find(i);
+        const std::string name =
+            e != escaped.end() ? e->second : std::string(r.name, strnlen(r.name, sizeof r.name));
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "\t\t<REGISTER name=\"%s\" addr=\"0x%03X\" value=\"0x%02X\" "
+                      "xpertvalue=\"0x%02X\" mask=\"0x%02X\" usexpertvalue=\"0x%02X\" />\n",
+                      name.c_str(), static_cast<unsigned>(i), r.value, r.xpertvalue, r.mask,
+                      r.usexpertvalue);
+        lines += line;
+    }
+    return lines.empty() ? "\t<REGISTERS />\n" : "\t<REGISTERS>\n" + lines + "\t</REGISTERS>\n";
+}
+
+// A state file text with its register section replaced.
+std::string with_registers(const std::string& file, const std::string& section) {
+    const std::size_t from = file.find("\t<REGISTERS");
+    const std::size_t to = file.find("\t<MODE>", from);
+    if (from == std::string::npos || to == std::string::npos) return "<no register section>";
+    return file.substr(0, from) + section + file.substr(to);
+}
+
+// Every entry of the table with a value, an expert value, a mask and a flag of its own;
+// every entry is stored.
+void fill_register_table() {
+    for (int i = 0; i < QM7310_NUM_REGS; ++i) {
+        qm7310_reg& r = qm7310_regs[i];
+        r.value = static_cast<uint8_t>(i);
+        r.xpertvalue = static_cast<uint8_t>(i * 7 + 3);
+        r.mask = static_cast<uint8_t>(i % 5 == 0 ? 0 : i * 3 | 1);
+        r.usexpertvalue = i % 5 == 0 ? 1 : 0;
+    }
+}
+
+// What the panels show: every control's value, label, items, lines, cells and looks.
+std::string panel_snapshot() {
+    std::ostringstream out;
+    for (const int handle : {NewprojPnlNum, MainPnlNum, RxstartPnlNum, WORPnlNum, PhyPnlNum,
+                             FramingPnlNum, PincfgPnlNum, BasicTestsPnlNum, ExpertPnlNum,
+                             SynctimingPnlNum, HwcfgPnlNum, VcoCalPnlNum}) {
+        const ui::PanelState* p = ui::find_panel(handle);
+        if (p == nullptr) continue;
+        out << "panel " << p->constant << '\n';
+        for (std::size_t i = 0; i < p->controls.size(); ++i) {
+            const ui::ControlState& c = p->controls[i];
+            out << i + 1 << ' ' << std::hexfloat << c.number << " [" << c.text << "] " << c.selected
+                << " [" << c.label << "] " << c.dimmed << c.visible << c.hot << ' ' << c.text_color;
+            for (const auto& item : c.items)
+                out << " item[" << item.label << "]";
+            for (const auto& line : c.lines)
+                out << " line[" << line << "]";
+            for (const auto& row : c.rows)
+                for (const ui::Cell& cell : row)
+                    out << " cell[" << static_cast<int>(cell.type) << ' ' << cell.number << ' '
+                        << cell.text << ' ' << cell.bg_color << "]";
+            out << '\n';
+        }
+    }
+    return out.str();
+}
+
 void set_payload(const std::vector<uint8_t>& bytes) {
     state_set_payload_and_len(bytes.data(), static_cast<unsigned>(bytes.size()));
 }
@@ -147,7 +224,11 @@ std::vector<uint8_t> counting_bytes(unsigned n) {
     return b;
 }
 
-// A project that differs from the defaults everywhere, with the Part's sample values.
+// A project that differs from the defaults in every section: the extended mode and the IAR
+// compiler; an expert override, a computed and a masked register entry; on-demand transmit,
+// wake-on-radio receive and acknowledgements; a 433.92 MHz FSK link at 2400 symbols/s with
+// Manchester and differential coding; every framing field; the synchronized timing; and a
+// VCO calibration.
 void configure_project() {
     extended_mode = 1;
     state_set_compiler(1);
@@ -249,6 +330,7 @@ void configure_project() {
     state_set_tx_senderaddr(1);
     set_payload({0x01, 0xAB});
 
+    // The times on whole ticks of 32000 Hz, where the panel keeps them.
     set_lpxoscfrequency(32000.0);
     set_lposc_ppm(50.0);
     set_powerupdelay(2.5);
@@ -257,7 +339,7 @@ void configure_project() {
     set_resync_timeout(4);
     set_resync_pause(300.0);
     set_radio_xtal_prestart(0.002);
-    set_rx_margin(0.0004);
+    set_rx_margin(0.000375);
     set_rx_margin_after_resync(0.0015);
 
     vcocalib c{};
@@ -397,7 +479,7 @@ const char* const kConfiguredFile = R"(<?xml version="1.0"?>
 		<RESYNCTIMEOUT>4</RESYNCTIMEOUT>
 		<RESYNCPAUSE>300.000000</RESYNCPAUSE>
 		<RADIOXTALPRESTART>0.002000</RADIOXTALPRESTART>
-		<RXMARGIN>0.000400</RXMARGIN>
+		<RXMARGIN>0.000375</RXMARGIN>
 		<RXMARGINRESYNC>0.001500</RXMARGINRESYNC>
 	</SYNCTIMING>
 	<VCOCAL>
@@ -429,6 +511,85 @@ const char* const kConfiguredFile = R"(<?xml version="1.0"?>
 TEST_F(StateFileTest, WritesEveryElementInOrderWithItsTextForm) {
     configure_project();
     EXPECT_EQ(save(), kConfiguredFile);
+}
+
+// Names hold whatever the table holds; the layout escapes what XML needs escaped.
+TEST_F(StateFileTest, FullTableIsWrittenLineByLineWithEscapedNames) {
+    configure_project();
+    fill_register_table();
+    const std::string full_field(30, 'N');
+    struct Name {
+        int index;
+        std::string raw;
+        std::string in_file;
+    };
+    const Name names[] = {
+        {0x001, "A&B<C>D", "A&amp;B&lt;C>D"},
+        {0x002, "q\"u'o", "q&quot;u'o"},
+        {0x003, "\x01\x08\x0B\x0E\x1F", "&#01;&#08;&#11;&#14;&#31;"},
+        {0x004, "\t\n\r", "&#09;&#10;&#13;"},
+        {0x005, "\xC3\xA9\x80\xFF\x7F", "\xC3\xA9\x80\xFF\x7F"},
+        {0x006, "", ""},
+        {0x007, std::string("AB\0CD", 5), "AB"},
+        {0x3013, full_field, full_field},
+    };
+    std::map<int, std::string> escaped;
+    for (const Name& n : names) {
+        qm7310_reg& r = qm7310_regs[n.index];
+        std::memset(r.name, 0, sizeof r.name);
+        std::memcpy(r.name, n.raw.data(), n.raw.size());
+        r.mask = 0xFF;
+        escaped[n.index] = n.in_file;
+    }
+    EXPECT_EQ(save(), with_registers(kConfiguredFile, register_section(escaped)));
+}
+
+// Fixed-point keys keep "%f", the calibration keeps "%g", whatever the value.
+TEST_F(StateFileTest, FloatingKeysKeepTheirPrintfForms) {
+    const double values[] = {0.0,
+                             -0.0,
+                             0.5,
+                             2.0 / 3.0,
+                             -3.5,
+                             0.0000005,
+                             0.0000015,
+                             0.0000025,
+                             1.0000005,
+                             999999.5,
+                             9999995.0,
+                             0.000123456789,
+                             123456.789,
+                             1e-5,
+                             1e-4,
+                             1e5,
+                             1e6,
+                             1e15 + 0.5,
+                             1e22,
+                             12345678901234567890.0,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::lowest(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN()};
+    const auto printed = [](const char* form, double v) {
+        char text[512];
+        std::snprintf(text, sizeof text, form, v);
+        return std::string(text);
+    };
+    for (const double v : values) {
+        state_set_maxafc_outer(v);
+        vcocalib c = get_vcocalib();
+        c.minfreq = v;
+        c.vcoipoly[0][1] = -v;
+        set_vcocalib(c);
+        const std::string file = save();
+        EXPECT_EQ(key_in(file, "PHY", "maxafc_outer"), printed("%f", v));
+        EXPECT_EQ(key_in(file, "VCOCAL", "MINFREQ"), printed("%g", v));
+        EXPECT_EQ(key_in(file, "VCOCAL", "VCOIPOLY0"), "0 " + printed("%g", -v));
+    }
 }
 
 TEST_F(StateFileTest, NeverComputedTableGivesEmptyRegisters) {
@@ -521,6 +682,136 @@ TEST_F(StateFileTest, SavedProjectOpensIntoFreshToolAndSavesTheSameFile) {
     EXPECT_EQ(c.rangeborderpoly[2], -12345.7);
     EXPECT_EQ(c.vcoipoly[15][1], 1.6e-6);
     EXPECT_EQ(get_modh(), 0.666667);
+}
+
+// The times that the synchronous timing panel keeps on whole ticks of its clock.
+const struct TickedTime {
+    const char* name;
+    void (*set)(double);
+    double (*get)();
+    double typed; // s
+} kTickedTimes[] = {
+    {"power-up time-out", set_resync_timeout_after_powerup, get_resync_timeout_after_powerup,
+     100.00002},
+    {"pause", set_resync_pause, get_resync_pause, 0.1},
+    {"settling", set_powerupdelay, get_powerupdelay, 2.00003},
+    {"RX margin", set_rx_margin, get_rx_margin, 0.0003},
+    {"RX margin resync", set_rx_margin_after_resync, get_rx_margin_after_resync, 0.0013},
+    {"prestart", set_radio_xtal_prestart, get_radio_xtal_prestart, 0.0015},
+};
+
+// The configured project at timer clock f with the times typed and rounded to its ticks, as
+// the panel keeps them.
+void configure_ticked_project(double f) {
+    configure_project();
+    housekeeping_state();
+    set_lpxoscfrequency(f);
+    for (const TickedTime& t : kTickedTimes)
+        t.set(t.typed);
+    granularize_all_sync_times();
+}
+
+// The file's six decimals of a second do not hold every whole tick exactly (50 ticks of
+// 32768 Hz, 1.52588 ms, become 0.001526 s, above the tick): read back, each time is on the
+// tick it was saved on, and the file saved again is the same.
+TEST_F(StateFileTest, TimesOnWholeTicksOpenOnTheSameTicks) {
+    for (const double f : {32768.0, 1000.0, 1e6, 32000.0, 40000.0}) {
+        SCOPED_TRACE(std::to_string(f) + " Hz");
+        configure_ticked_project(f);
+        std::vector<uint32_t> ticks;
+        for (const TickedTime& t : kTickedTimes)
+            ticks.push_back(time_to_periods(t.get(), f));
+        const std::string first = save();
+
+        restart_tool();
+        ASSERT_EQ(read_xml(dir_ / STATE_FILE_NAME), 0);
+        for (std::size_t i = 0; i < ticks.size(); ++i)
+            EXPECT_EQ(time_to_periods(kTickedTimes[i].get(), f), ticks[i]) << kTickedTimes[i].name;
+        EXPECT_EQ(save(), first);
+    }
+}
+
+// Above 1 MHz a tick is shorter than the file's microsecond and the file cannot tell which
+// tick within half a microsecond of its text a time was on: it opens on the one nearest the
+// text, within the microsecond of the saved one, which saves as the same text and stays where
+// it is through the panel's rounding.
+TEST_F(StateFileTest, TimesAtClocksAboveOneMegahertzOpenOnTheNearestTick) {
+    for (const double f : {1234567.0, 3.3e6, 9999991.0}) {
+        SCOPED_TRACE(std::to_string(f) + " Hz");
+        configure_ticked_project(f);
+        std::vector<double> saved;
+        for (const TickedTime& t : kTickedTimes)
+            saved.push_back(t.get());
+        const std::string first = save();
+
+        restart_tool();
+        ASSERT_EQ(read_xml(dir_ / STATE_FILE_NAME), 0);
+        EXPECT_EQ(save(), first);
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            const TickedTime& t = kTickedTimes[i];
+            const double read = t.get();
+            EXPECT_NEAR(read, saved[i], 1e-6) << t.name;
+            granularize_all_sync_times();
+            EXPECT_EQ(t.get(), read) << t.name;
+        }
+    }
+}
+
+TEST_F(StateFileTest, TimesLongerThanTheTimerCountsAreLimitedWithOneWarning) {
+    const std::string limited =
+        "A time is longer than the wake-up timer can count.\nIt has been limited to 4294.967 s.";
+    front_.expect_message("Warning", limited);
+    ASSERT_EQ(open_text(file_with("<SYNCTIMING><LPOSCFREQUENCY>1000000.000000</LPOSCFREQUENCY>"
+                                  "<RESYNCTIMEOUTPU>86400.000000</RESYNCTIMEOUTPU>"
+                                  "<RESYNCPAUSE>86400.000000</RESYNCPAUSE></SYNCTIMING>")),
+              0);
+    EXPECT_NO_THROW(front_.check_script_done());
+    EXPECT_EQ(get_resync_timeout_after_powerup(), UINT32_MAX / 1e6);
+    EXPECT_EQ(get_resync_pause(), UINT32_MAX / 1e6);
+
+    // At the limit: no warning.
+    const std::string saved = save();
+    EXPECT_EQ(key_in(saved, "SYNCTIMING", "RESYNCPAUSE"), "4294.967295");
+    ASSERT_EQ(open_text(saved), 0);
+    EXPECT_EQ(save(), saved);
+}
+
+// The number that a printf form leaves of v once read back.
+double as_written(const char* form, double v) {
+    char text[512];
+    std::snprintf(text, sizeof text, form, v);
+    return std::strtod(text, nullptr);
+}
+
+TEST_F(StateFileTest, FullProjectReadsBackIntoEverySettingEntryAndControl) {
+    configure_project();
+    set_modh(as_written("%f", get_modh()));
+    vcocalib c = get_vcocalib();
+    c.minfreq = as_written("%g", c.minfreq);
+    c.maxfreq = as_written("%g", c.maxfreq);
+    for (double& d : c.rangeborderpoly)
+        d = as_written("%g", d);
+    for (auto& line : c.vcoipoly)
+        for (double& d : line)
+            d = as_written("%g", d);
+    set_vcocalib(c);
+    fill_register_table();
+    set_payload(counting_bytes(STATE_PAYLOAD_MAX));
+    housekeeping_state();
+    housekeeping_gui();
+    const StateRecord saved_state = state;
+    const vcocalib saved_cal = vcocalib_stored;
+    const std::vector<qm7310_reg> saved_table(qm7310_regs, qm7310_regs + QM7310_NUM_REGS);
+    const std::string saved_panels = panel_snapshot();
+    save();
+
+    restart_tool();
+    ASSERT_EQ(read_xml(dir_ / STATE_FILE_NAME), 0);
+    EXPECT_EQ(std::memcmp(&state, &saved_state, sizeof state), 0);
+    EXPECT_EQ(std::memcmp(&vcocalib_stored, &saved_cal, sizeof saved_cal), 0);
+    for (int i = 0; i < QM7310_NUM_REGS; ++i)
+        ASSERT_EQ(std::memcmp(&qm7310_regs[i], &saved_table[i], sizeof saved_table[i]), 0) << i;
+    EXPECT_EQ(panel_snapshot(), saved_panels);
 }
 
 // --- reader: values and defaults ----------------------------------------------------------
@@ -784,6 +1075,71 @@ TEST_F(StateFileTest, RegisterTableHoldsExactlyWhatTheFileGives) {
     EXPECT_EQ(xpert_table_builds, before + 1);
 }
 
+// A register section in the writer's layout but for one element: every element reads as the
+// XML library's document holds it, whatever its text looks like.
+TEST_F(StateFileTest, RegisterElementsOutOfTheWritersLayoutReadAsTheDocumentHoldsThem) {
+    const auto line = [](const std::string& attributes) {
+        return "\t\t<REGISTER " + attributes + " />\n";
+    };
+    const std::string before = line("name=\"A\" addr=\"0x010\" value=\"0x01\" "
+                                    "xpertvalue=\"0x02\" mask=\"0x03\" usexpertvalue=\"0x01\"");
+    const std::string after = line("name=\"C\" addr=\"0x020\" value=\"0x04\" "
+                                   "xpertvalue=\"0x05\" mask=\"0x06\" usexpertvalue=\"0x00\"");
+    const std::string rest = "xpertvalue=\"0x00\" mask=\"0xFF\" usexpertvalue=\"0x00\"";
+    struct Case {
+        const char* label;
+        std::string element;
+        int index;       // the entry it sets
+        uint8_t value;   // its value then; mask 0xFF
+        int spared = -1; // an entry it must leave alone
+    };
+    const Case cases[] = {
+        {"in_layout", line("name=\"B\" addr=\"0x011\" value=\"0x44\" " + rest), 0x011, 0x44},
+        // The text alone would name entry 0x001.
+        {"reference_in_addr", line("name=\"B\" addr=\"0x01&#x31;\" value=\"0x44\" " + rest), 0x011,
+         0x44, 0x001},
+        {"reference_in_value", line("name=\"B\" addr=\"0x011\" value=\"0x&#x35;5\" " + rest), 0x011,
+         0x55},
+        {"reference_in_name", line("name=\"A&amp;B\" addr=\"0x011\" value=\"0x44\" " + rest), 0x011,
+         0x44},
+        {"tab_in_value", line("name=\"B\" addr=\"0x011\" value=\"\t0x44\" " + rest), 0x011, 0x44},
+        {"line_break_in_value", line("name=\"B\" addr=\"0x011\" value=\"0x4\n4\" " + rest), 0x011,
+         0x04},
+        {"single_quotes", line("name='B' addr='0x011' value='0x44' " + rest), 0x011, 0x44},
+        {"other_order", line("addr=\"0x011\" name=\"B\" value=\"0x44\" " + rest), 0x011, 0x44},
+        {"first_of_two_counts",
+         line("name=\"B\" addr=\"0x011\" addr=\"0x001\" value=\"0x44\" " + rest), 0x011, 0x44,
+         0x001},
+        {"more_attributes", line("name=\"B\" addr=\"0x011\" value=\"0x44\" " + rest + " x=\"1\""),
+         0x011, 0x44},
+        {"no_name", line("addr=\"0x011\" value=\"0x44\" " + rest), 0x011, 0x44},
+        {"comment_before", "<!-- -->" + line("name=\"B\" addr=\"0x011\" value=\"0x44\" " + rest),
+         0x011, 0x44},
+        {"text_before", "x" + line("name=\"B\" addr=\"0x011\" value=\"0x44\" " + rest), 0x011,
+         0x44},
+        {"nested",
+         "<group>" + line("name=\"B\" addr=\"0x011\" value=\"0x44\" " + rest) + "</group>", 0x011,
+         0x44},
+        {"carriage_returns", line("name=\"B\" addr=\"0x011\" value=\"0x44\" " + rest) + "\r\n",
+         0x011, 0x44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(open_text(file_with("\n\t<REGISTERS>\n" + before + c.element + after +
+                                      "\t</REGISTERS>\n")),
+                  0);
+        EXPECT_EQ(qm7310_regs[c.index].value, c.value);
+        EXPECT_EQ(qm7310_regs[c.index].mask, 0xFF);
+        EXPECT_EQ(qm7310_regs[0x010].value, 0x01);
+        EXPECT_EQ(qm7310_regs[0x010].usexpertvalue, 1);
+        EXPECT_EQ(qm7310_regs[0x020].mask, 0x06);
+        if (c.spared >= 0) {
+            EXPECT_EQ(qm7310_regs[c.spared].mask, 0);
+            EXPECT_EQ(qm7310_regs[c.spared].value, qm7310_regs[c.spared].resetvalue);
+        }
+    }
+}
+
 // --- reader: version and bad input --------------------------------------------------------
 
 TEST_F(StateFileTest, OtherVersionWarnsOnceAndLoadsCompletely) {
@@ -943,6 +1299,14 @@ TEST_F(StateFileTest, TemplateHoldsTheDefaultsOfANewProjectInTheWritersFormat) {
     EXPECT_EQ(get_vcoi(), 25);
     set_vcoi_estimate();
     EXPECT_EQ(get_vcoi(), 25);
+}
+
+TEST_F(StateFileTest, CalculatedTemplateProjectIsWrittenLineByLine) {
+    const auto path = sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME;
+    const std::string text = sys::read_text_file(path).value_or("");
+    ASSERT_EQ(read_xml(path), 0);
+    set_rxtx_registers();
+    EXPECT_EQ(save(), with_registers(text, register_section()));
 }
 
 } // namespace

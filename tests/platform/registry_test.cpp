@@ -156,6 +156,22 @@ TEST_F(RegistryTest, ValuesReadTheSameBeforeAndAfterAWriteWhateverTheLineEnds) {
     }
 }
 
+// One read of the file serves all of a snapshot's look-ups; the next snapshot reads it again.
+TEST_F(RegistryTest, ASnapshotHoldsTheHiveAsItWasRead) {
+    dir_.put("machine.ini", "[Software\\SDCC]\n@=/opt/sdcc\n[Software\\IAR\\A]\n");
+    const sys::RegistrySnapshot before(Hive::LocalMachine);
+    dir_.put("machine.ini", "[Software\\IAR\\B]\n");
+    const sys::RegistrySnapshot after(Hive::LocalMachine);
+    EXPECT_EQ(before.read("Software\\SDCC", ""), "/opt/sdcc");
+    EXPECT_TRUE(before.key_exists("Software\\SDCC"));
+    EXPECT_EQ(before.subkeys("Software\\IAR"), std::vector<std::string>{"A"});
+    EXPECT_EQ(after.read("Software\\SDCC", ""), std::nullopt);
+    EXPECT_FALSE(after.key_exists("Software\\SDCC"));
+    EXPECT_EQ(after.subkeys("Software\\IAR"), std::vector<std::string>{"B"});
+    EXPECT_EQ(sys::registry_subkeys(Hive::LocalMachine, "Software\\IAR"),
+              std::vector<std::string>{"B"});
+}
+
 TEST_F(RegistryTest, WriteCreatesTheUserHiveAndReadsBack) {
     registry_dir_.set(dir_ / "new" / "folder");
     ASSERT_TRUE(sys::registry_write("Software\\QMWavelore", "LastBasedir", "/home/me/prj"));

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -141,12 +143,29 @@ TEST_F(FilesTest, ReadTextFileKeepsEveryByte) {
     EXPECT_EQ(sys::read_text_file(dir_ / "folder"), std::nullopt);
 }
 
+TEST_F(FilesTest, ReadTextFileTakesEveryByteWhateverTheSize) {
+    std::string large(300 * 1024, 'x');
+    for (std::size_t i = 0; i < large.size(); i += 997)
+        large[i] = static_cast<char>(i % 251);
+    for (const std::string& text : {std::string(), std::string("x"), large}) {
+        dir_.put("file", text);
+        EXPECT_EQ(sys::read_text_file(dir_ / "file"), text) << text.size();
+    }
+    // The system gives no size for this one.
+    const auto status = sys::read_text_file("/proc/self/status");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(status->find("Name:"), std::string::npos);
+}
+
 // For files from outside: only a regular file, no wait on a FIFO, never more than the limit,
 // also for a file whose size the system does not tell in advance.
 TEST_F(FilesTest, ReadRegularFileTakesOnlyARegularFileWithinTheLimit) {
     const std::string text("<a>\n\0</a>\n", 10);
     dir_.put("state.xml", text);
     dir_.put("empty.xml", "");
+    // More than one piece of an unsized read.
+    const std::string large(200 * 1024, 'x');
+    dir_.put("large.xml", large);
     fs::create_directory(dir_ / "folder");
     ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     fs::create_symlink(dir_ / "state.xml", dir_ / "link");
@@ -161,6 +180,8 @@ TEST_F(FilesTest, ReadRegularFileTakesOnlyARegularFileWithinTheLimit) {
         {dir_ / "state.xml", 9, std::nullopt},
         {dir_ / "link", 10, text},
         {dir_ / "empty.xml", 0, ""},
+        {dir_ / "large.xml", large.size(), large},
+        {dir_ / "large.xml", large.size() - 1, std::nullopt},
         {dir_ / "missing.xml", 10, std::nullopt},
         {dir_ / "folder", 10, std::nullopt},
         {dir_ / "fifo", 10, std::nullopt},
@@ -185,11 +206,21 @@ TEST_F(FilesTest, WriteTextFileReplacesTheFile) {
     EXPECT_EQ(names_in(""), (std::set<std::string>{"qmwavelorestate.xml", "config.c"}));
 }
 
-TEST_F(FilesTest, FailedWriteIsReported) {
+TEST_F(FilesTest, FailedWriteNamesTheFileAndTheSystemsReason) {
     dir_.put("file.c", "x");
-    const sys::Status s = sys::write_text_file(dir_ / "file.c/config.c", "int x;\n");
-    EXPECT_FALSE(s);
-    EXPECT_NE(s.error.find("file.c/config.c"), std::string::npos) << s.error;
+    fs::create_directory(dir_ / "folder.c");
+    struct Case {
+        const char* rel;
+        int err;
+    };
+    const Case cases[] = {
+        {"file.c/config.c", ENOTDIR}, {"folder.c", EISDIR}, {"missing/config.c", ENOENT}};
+    for (const Case& c : cases) {
+        const sys::Status s = sys::write_text_file(dir_ / c.rel, "int x;\n");
+        EXPECT_FALSE(s) << c.rel;
+        EXPECT_EQ(s.error, "Cannot write " + (dir_ / c.rel).string() + ": " +
+                               std::generic_category().message(c.err));
+    }
 }
 
 // Tests run as root, so permissions cannot make a write fail; a file size limit can, for a
@@ -204,9 +235,11 @@ TEST_F(FilesTest, WriteFailingMidwayLeavesThePreviousFileWhole) {
             s = sys::write_text_file(dir_ / "qmwavelorestate.xml", std::string(size, 'x'));
         }
         EXPECT_FALSE(s) << size;
-        EXPECT_FALSE(s.error.empty()) << size;
+        EXPECT_NE(s.error.find(std::generic_category().message(EFBIG)), std::string::npos)
+            << s.error;
         EXPECT_EQ(dir_.text_of("qmwavelorestate.xml"), previous) << size;
-        EXPECT_EQ(names_in(""), std::set<std::string>{"qmwavelorestate.xml"}) << "no temporary left";
+        EXPECT_EQ(names_in(""), std::set<std::string>{"qmwavelorestate.xml"})
+            << "no temporary left";
     }
 }
 

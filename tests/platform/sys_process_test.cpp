@@ -41,7 +41,7 @@ class ProcessTest : public ::testing::Test {
         ASSERT_TRUE(p);
         log_ = *p;
     }
-    void TearDown() override { sys::delete_file(log_); }
+    void TearDown() override { EXPECT_TRUE(sys::delete_file(log_)) << log_; }
 
     sys::Command sh(std::string script, sys::LogMode mode = sys::LogMode::truncate) const {
         return {"/bin/sh", {"-c", std::move(script)}, log_, mode};
@@ -110,7 +110,9 @@ TEST_F(ProcessTest, FailedStartIsNonzeroAndSkipsHooks) {
 TEST_F(ProcessTest, HooksRunOnceAroundTheWait) {
     std::vector<std::string> events;
     const sys::WaitHooks hooks{
-        .before = [&](const sys::Command& cmd) { events.push_back("before " + cmd.program.string()); },
+        .before =
+            [&](const sys::Command& cmd) { events.push_back("before " + cmd.program.string()); },
+        .during = {},
         .after = [&] { events.push_back("after " + log_text()); }};
     sys::run_and_wait(sh("echo done"), hooks);
     EXPECT_EQ(events, (std::vector<std::string>{"before /bin/sh", "after done\n"}));
@@ -118,12 +120,12 @@ TEST_F(ProcessTest, HooksRunOnceAroundTheWait) {
 
 TEST_F(ProcessTest, DuringHookRunsWhileTheChildRuns) {
     std::vector<std::string> events;
-    const sys::WaitHooks hooks{
-        .before = [&](const sys::Command&) { events.push_back("before"); },
-        .during = [&] {
-            if (events.back() != "during") events.push_back("during");
-        },
-        .after = [&] { events.push_back("after"); }};
+    const sys::WaitHooks hooks{.before = [&](const sys::Command&) { events.push_back("before"); },
+                               .during =
+                                   [&] {
+                                       if (events.back() != "during") events.push_back("during");
+                                   },
+                               .after = [&] { events.push_back("after"); }};
     const sys::RunResult r = sys::run_and_wait(sh("sleep 0.3; exit 4"), hooks);
     EXPECT_EQ(r.exit_code, 4);
     EXPECT_EQ(events, (std::vector<std::string>{"before", "during", "after"}));
@@ -232,13 +234,53 @@ TEST_F(ProcessTest, FailedStartKeepsNoChild) {
 }
 
 TEST_F(ProcessTest, DetachedChildIsNotLeftAZombie) {
-    ASSERT_TRUE(sys::launch_detached(sh("echo $$")));
+    ASSERT_TRUE(sys::launch_detached(sh("echo $$"), std::chrono::milliseconds(0)).result.started);
     const pid_t pid = child_pid();
     ASSERT_GT(pid, 0);
     // A zombie still answers kill(pid, 0); only a reaped child is gone.
     EXPECT_TRUE(eventually([&] { return gone(pid); }));
 
-    EXPECT_FALSE(sys::launch_detached({"/nonexistent/vovezurarova", {}, log_}));
+    EXPECT_FALSE(
+        sys::launch_detached({"/nonexistent/vovezurarova", {}, log_}, std::chrono::milliseconds(0))
+            .result.started);
+}
+
+// A short wait tells a child that ends at once, and how, from one that runs on.
+TEST_F(ProcessTest, DetachedLaunchWaitsBrieflyForAnEarlyEnd) {
+    const struct {
+        const char* name;
+        sys::Command cmd;
+        bool started;
+        bool running;
+        int exit_code; // when it ended within the wait
+    } cases[] = {
+        {"EndsWell", sh("exit 0"), true, false, 0},
+        {"EndsWithAnError", sh("echo cannot; exit 3"), true, false, 3},
+        {"Signalled", sh("kill -TERM $$"), true, false, 128 + SIGTERM},
+        {"RunsOn", sh("echo $$; exec sleep 30"), true, true, -1},
+        {"DoesNotStart", {"/nonexistent/vovezurarova", {}, log_}, false, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int before = 0, after = 0;
+        const sys::WaitHooks hooks{.before = [&](const sys::Command&) { ++before; },
+                                   .during = {},
+                                   .after = [&] { ++after; }};
+        const sys::DetachedLaunch l =
+            sys::launch_detached(c.cmd, std::chrono::milliseconds(1000), hooks);
+        EXPECT_EQ(l.result.started, c.started);
+        EXPECT_EQ(l.running, c.running);
+        EXPECT_EQ(before, c.started ? 1 : 0);
+        EXPECT_EQ(after, before);
+        if (!c.running) {
+            EXPECT_EQ(l.result.exit_code, c.exit_code);
+            continue;
+        }
+        const pid_t pid = child_pid();
+        ASSERT_GT(pid, 0);
+        ::kill(pid, SIGKILL);
+        EXPECT_TRUE(eventually([&] { return gone(pid); })) << "reaped once it ends";
+    }
 }
 
 } // namespace

@@ -435,6 +435,98 @@ TEST_F(ModelTest, TableCellsKeepTheirTypesColoursAndModes) {
     EXPECT_EQ(rows, 0);
 }
 
+// Refilling reuses the rows that stay; none of their old values, colours or modes may remain.
+TEST_F(ModelTest, TableContentsReplaceEveryRowWithFreshCells) {
+    InsertTableRows(panel, TABLE, -1, 3);
+    for (int row = 1; row <= 3; ++row)
+        for (int column = 1; column <= 4; ++column) {
+            SetTableCellVal(panel, TABLE, MakePoint(column, row), "old");
+            SetTableCellAttribute(panel, TABLE, MakePoint(column, row), ATTR_TEXT_BGCOLOR,
+                                  VAL_YELLOW);
+            SetTableCellAttribute(panel, TABLE, MakePoint(column, row), ATTR_CELL_MODE,
+                                  column == 4 ? VAL_INDICATOR : VAL_HOT);
+        }
+    struct Fill {
+        const char* what;
+        int columns;
+        std::vector<TableCellValue> cells;
+    };
+    const Fill fills[] = {
+        {"fewer rows, two columns", 2, {"FREQ0", 16, 2.5, "PLLLOOP_(TX)"}},
+        {"more rows, every column", 4, {"A", 1, 2, 3, "B", 4, 5, 6, "C", 7, 8, 9, "D", 10, 11, 12}},
+        {"one column", 1, {300}},
+        {"no rows", 4, {}},
+    };
+    for (const Fill& f : fills) {
+        SCOPED_TRACE(f.what);
+        ASSERT_EQ(SetTableContents(panel, TABLE, f.columns, f.cells), 0);
+        const int expected_rows = static_cast<int>(f.cells.size()) / f.columns;
+        int rows = -1;
+        GetNumTableRows(panel, TABLE, &rows);
+        ASSERT_EQ(rows, expected_rows);
+        for (int row = 1; row <= rows; ++row) {
+            for (int column = 1; column <= 4; ++column) {
+                SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+                const Point at = MakePoint(column, row);
+                const TableCellValue expected =
+                    column <= f.columns
+                        ? f.cells[static_cast<std::size_t>((row - 1) * f.columns + column - 1)]
+                        : TableCellValue{std::string()};
+                if (const auto* text = std::get_if<std::string>(&expected)) {
+                    std::string v = "?";
+                    EXPECT_EQ(GetTableCellVal(panel, TABLE, at, &v), 0);
+                    EXPECT_EQ(v, *text);
+                } else if (const auto* number = std::get_if<int>(&expected)) {
+                    int v = -1;
+                    EXPECT_EQ(GetTableCellVal(panel, TABLE, at, &v), 0);
+                    EXPECT_EQ(v, *number);
+                } else {
+                    double v = -1;
+                    EXPECT_EQ(GetTableCellVal(panel, TABLE, at, &v), 0);
+                    EXPECT_EQ(v, std::get<double>(expected));
+                }
+                if (column > f.columns) { // empty also as a number
+                    int v = -1;
+                    EXPECT_EQ(GetTableCellVal(panel, TABLE, at, &v), 0);
+                    EXPECT_EQ(v, 0);
+                }
+                int colour = 0, mode = 0;
+                GetTableCellAttribute(panel, TABLE, at, ATTR_TEXT_BGCOLOR, &colour);
+                GetTableCellAttribute(panel, TABLE, at, ATTR_CELL_MODE, &mode);
+                EXPECT_EQ(colour, VAL_WHITE);
+                EXPECT_EQ(mode, column == 4 ? VAL_HOT : VAL_INDICATOR);
+            }
+        }
+    }
+}
+
+TEST_F(ModelTest, TableContentsOfAWrongShapeChangeNothing) {
+    InsertTableRows(panel, TABLE, -1, 2);
+    SetTableCellVal(panel, TABLE, MakePoint(1, 2), "kept");
+    const struct {
+        int panel_handle, control, columns;
+        std::vector<TableCellValue> cells;
+        int status;
+    } cases[] = {
+        {panel, TABLE, 0, {}, UIE_BAD_ARGUMENT},
+        {panel, TABLE, 5, {1, 2, 3, 4, 5}, UIE_BAD_ARGUMENT},
+        {panel, TABLE, 3, {1, 2, 3, 4}, UIE_BAD_ARGUMENT},
+        {panel, NUM_INT, 1, {1}, UIE_WRONG_KIND},
+        {panel, 999, 1, {1}, UIE_BAD_CONTROL},
+        {panel + 100, TABLE, 1, {1}, UIE_BAD_PANEL},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SetTableContents(c.panel_handle, c.control, c.columns, c.cells), c.status)
+            << c.columns;
+        int rows = 0;
+        GetNumTableRows(panel, TABLE, &rows);
+        EXPECT_EQ(rows, 2);
+        std::string v;
+        GetTableCellVal(panel, TABLE, MakePoint(1, 2), &v);
+        EXPECT_EQ(v, "kept");
+    }
+}
+
 struct PointCase {
     int dx; // from the table's left edge
     int dy; // from the table's top edge
@@ -569,6 +661,14 @@ TEST_F(ObserverTest, RestoreIsToldAsAResetAndEachPanelLoadedAndShown) {
     ui::restore_user_interface(saved);
     EXPECT_EQ(recorder.changes, (std::vector<Change>{Change::Reset, Change::PanelLoaded,
                                                      Change::PanelShown, Change::PanelLoaded}));
+}
+
+// A front-end redraws the whole table once, not once per row and cell.
+TEST_F(ObserverTest, TableContentsAreToldAsOneChangeOfTheRows) {
+    InsertTableRows(panel, TABLE, -1, 2);
+    recorder.changes.clear();
+    SetTableContents(panel, TABLE, 4, std::vector<TableCellValue>(4 * 178, 1));
+    EXPECT_EQ(recorder.changes, std::vector<ui::Change>{ui::Change::TableRows});
 }
 
 TEST_F(ObserverTest, GraphWithRefreshOffIsRedrawnOnlyByRefreshGraph) {

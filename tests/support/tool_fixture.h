@@ -2,6 +2,7 @@
 // The whole tool as start-up leaves it, driven through the headless front-end: the
 // resource, callbacks and panel hooks installed, the panels loaded, no project open, and
 // both external tools present where the registry says (so start-up shows no message).
+// Every test begins and ends with every global as the program starts.
 #include "engine/QM_Wavelore_globalvars.h"
 #include "engine/panel_hooks.h"
 #include "engine/settings_timing.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/model.h"
 #include "platform/ui/userint.h"
 #include "support/scoped_env.h"
+#include "support/start_state.h"
 #include "support/temp_dir.h"
 #include "ui/QM_Wavelore.h"
 #include "ui/control.h"
@@ -22,32 +24,28 @@
 
 namespace testsupport {
 
+// reset_to_start and the run state of the ui layer.
+inline void reset_tool_to_start() {
+    reset_to_start();
+    wlstate = gui_disabled = internalversion = 0;
+}
+
 class ToolFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_state_ = state;
-        saved_calibration_ = vcocalib_stored;
-        saved_projectdir_ = projectdir;
+        reset_tool_to_start();
         registry_.set(dir_.path().string());
-        dir_.put("machine.ini", "[Software\\VoVezuRarova]\nPath=" + (dir_ / "vv").string() +
-                                    "\n[Software\\QUMARO\\QMPROG]\nInstallDir=" +
-                                    (dir_ / "qp").string() + "\n");
+        dir_.put("machine.ini",
+                 "[Software\\VoVezuRarova]\nPath=" + (dir_ / "vv").string() +
+                     "\n[Software\\QUMARO\\QMPROG]\nInstallDir=" + (dir_ / "qp").string() + "\n");
         dir_.put("vv/bin/vovezurarova", "tool");
         dir_.put("qp/bin/qmprog", "tool");
-        ui::reset_user_interface();
-        clear_panel_handles();
-        wlstate = gui_disabled = internalversion = 0;
         install_user_interface();
         ASSERT_TRUE(load_panels());
     }
     void TearDown() override {
         EXPECT_NO_THROW(fe_.check_script_done());
-        ui::reset_user_interface();
-        clear_panel_handles();
-        panel_hooks = PanelHooks{};
-        state = saved_state_;
-        vcocalib_stored = saved_calibration_;
-        projectdir = saved_projectdir_;
+        reset_tool_to_start();
     }
 
     // The first screen, as WinMain shows it before the event loop.
@@ -84,9 +82,6 @@ class ToolFixture : public ::testing::Test {
         return n;
     }
 
-    StateRecord saved_state_;
-    vcocalib saved_calibration_;
-    std::filesystem::path saved_projectdir_;
     TempDir dir_{"qmw_tool_"};
     ScopedEnv registry_{"QMW_REGISTRY_DIR"};
     ui::HeadlessFrontEnd fe_;

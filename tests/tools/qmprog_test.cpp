@@ -1,3 +1,4 @@
+#include "platform/sys/find_executable.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "tests/tools/tool_run.h"
@@ -164,6 +165,62 @@ TEST_F(QmprogScriptTest, TakesTheResultPathFromTheFirstLineAsTclQuotesIt) {
     }
 }
 
+// Prints the path that the script's first command opens or sets, as Tcl reads it.
+const char* const tcl_probe = R"(set f [open [lindex $argv 0]]
+fconfigure $f -encoding utf-8
+set cmd ""
+while {[gets $f line] >= 0} {
+    append cmd $line \n
+    if {[info complete $cmd]} break
+}
+close $f
+rename open {}
+proc open {path args} { return $path }
+fconfigure stdout -encoding utf-8 -translation lf
+puts -nonewline [eval $cmd]
+)";
+
+// The stand-in writes its results where Tcl would open the file.
+TEST_F(QmprogScriptTest, ReadsTheFirstCommandAsTclDoes) {
+    const std::filesystem::path tclsh = sys::find_executable("tclsh");
+    ASSERT_FALSE(tclsh.empty()) << "tclsh is not installed (scripts/setup installs tcl)";
+    dir_.put("probe.tcl", tcl_probe);
+    const std::string d = dir_.path().string();
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"every special character escaped",
+         "set outpath \"" + d + "/a \\$b \\[c\\] \\{d\\} \\\"e\\\" \\\\f ;g\\nh\""},
+        {"backslash sequences",
+         "set outpath \"" + d + "/\\x41\\101\\u0042\\U43\\a\\b\\f\\t\\v\\r\\q\\x\\u\""},
+        {"octal stops below 0400, hex after two digits", "set outpath \"" + d + "/\\400\\x414\""},
+        {"a dollar before no name", "set outpath \"" + d + "/a$ b$\""},
+        {"open inside the path", "set outpath \"" + d + "/my open file\""},
+        {"continued line", "set outpath \"" + d + "/a\\\n    b\""},
+        {"braces keep everything", "set out [open {" + d + "/x {y} \\} $z [w] \"} w]"},
+        {"bare word", "set out [open " + d + "/bare\\ word\\;x\\] w]"},
+        {"bare value", "  set   outpath  " + d + "/b\\[1\\]\"q  "},
+        {"open alone", "open {" + d + "/plain} w"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir_.put("vco.tcl", script(c.line));
+        const ToolRun tcl = run_tool(
+            tclsh, {(dir_ / "probe.tcl").string(), (dir_ / "vco.tcl").string()}, dir_ / "tcl.log");
+        ASSERT_EQ(tcl.exit_code, 0) << tcl.output;
+        const std::filesystem::path path = tcl.output;
+        ASSERT_EQ(path.parent_path(), dir_.path()) << tcl.output;
+        dir_.put(path.filename(), "stale\n");
+        const ToolRun r = qmprog((dir_ / "vco.tcl").string());
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        const std::vector<std::string> lines = lines_of(dir_.text_of(path.filename()).value_or(""));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "END") << tcl.output;
+        std::filesystem::remove(path);
+    }
+}
+
 // Checks the records as the calibration run parses and fits them.
 TEST_F(QmprogScriptTest, WritesRecordsThatTheCalibrationCanFitThenEnd) {
     ASSERT_EQ(run_script("set out [open {" + result_.string() + "} w]").exit_code, 0);
@@ -220,6 +277,11 @@ TEST_F(QmprogScriptTest, RefusesWhatItCannotRun) {
          2, "is not the VCO calibration script"},
         {"path needs Tcl", script("set outpath \"$env(TMP)/x\""), "", 2, "names no result file"},
         {"no path on the first line", script("puts hello"), "", 2, "names no result file"},
+        {"two commands on the first line",
+         script("set outpath {" + result_.string() + "}; set outpath {/elsewhere}"), "", 2,
+         "names no result file"},
+        {"text after the closing brace", script("set outpath {" + result_.string() + "}x"), "", 2,
+         "names no result file"},
         {"unwritable result", script("set out [open {" + (dir_ / "no/such/x").string() + "} w]"),
          "", 1, "cannot write the result file"},
         {"unknown switch", script("set out [open {" + result_.string() + "} w]"), "offline", 2,

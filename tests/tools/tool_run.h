@@ -1,6 +1,6 @@
 #pragma once
-// Runs the bundled stand-in tools as the program does: from beside the test binaries, with
-// their output in a log file.
+// Runs the bundled stand-in tools as the program does: from the bundled tool folder of the
+// test binaries, with their output in a log file.
 #include "platform/sys/files.h"
 #include "platform/sys/process.h"
 #include "platform/sys/program_dir.h"
@@ -12,10 +12,10 @@
 namespace testsupport {
 
 inline std::filesystem::path vovezurarova_exe() {
-    return sys::program_dir() / "tools/VoVezuRarova/bin/vovezurarova";
+    return sys::program_files().tools / "VoVezuRarova/bin/vovezurarova";
 }
 inline std::filesystem::path qmprog_exe() {
-    return sys::program_dir() / "tools/QMPROG/bin/qmprog";
+    return sys::program_files().tools / "QMPROG/bin/qmprog";
 }
 
 struct ToolRun {

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -126,13 +128,70 @@ TEST_F(VovezurarovaTest, MissingProjectFails) {
     EXPECT_NE(r.output.find("NONE.cbp was not found"), std::string::npos) << r.output;
 }
 
-TEST_F(VovezurarovaTest, WithoutCodeBlocksSaysWhereTheProjectIs) {
-    ScopedEnv path("PATH");
-    path.set((dir_ / "nothing").string());
+// Without --build: Code::Blocks opens the project, else the desktop's opener its folder;
+// when neither can, the exit status and output say so.
+TEST_F(VovezurarovaTest, OpensWithWhatIsInstalledOrSaysWhyItCannot) {
+    // Openers that record their arguments, or fail at once.
+    const std::string records = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\"\n"
+                                "/bin/mv \"$0.args.tmp\" \"$0.args\"\n";
+    const std::string fails = "#!/bin/sh\necho 'no method available' >&2\nexit 4\n";
     const std::string cbp = (dir_ / "DEMO/DEMO.cbp").string();
-    const ToolRun r = run_tool(vovezurarova_exe(), {cbp}, dir_ / "open.log");
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_NE(r.output.find("The project is " + cbp), std::string::npos) << r.output;
+    const std::string folder = (dir_ / "DEMO").string();
+    const struct {
+        const char* name;
+        const char* codeblocks; // null: not installed
+        const char* xdg_open;
+        int exit_code;
+        const char* opened_by; // the opener that gets the project, or null
+        std::string opened;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"CodeBlocksFirst", "records", "records", 0, "codeblocks", cbp, {}},
+        {"XdgOpenOpensTheFolder", nullptr, "records", 0, "xdg-open", folder, {}},
+        {"XdgOpenAfterCodeBlocksFails", "fails", "records", 0, "xdg-open", folder, {}},
+        {"XdgOpenFails",
+         nullptr,
+         "fails",
+         1,
+         nullptr,
+         "",
+         {"xdg-open could not open " + folder + " (exit status 4).", "The project is " + cbp}},
+        {"NothingInstalled",
+         nullptr,
+         nullptr,
+         1,
+         nullptr,
+         "",
+         {"Neither Code::Blocks nor xdg-open is installed", "The project is " + cbp}},
+    };
+    ScopedEnv path("PATH");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path bin = dir_ / c.name;
+        std::filesystem::create_directories(bin);
+        for (const auto& [program, kind] :
+             {std::pair{"codeblocks", c.codeblocks}, std::pair{"xdg-open", c.xdg_open}}) {
+            if (!kind) continue;
+            dir_.put(std::filesystem::path(c.name) / program,
+                     std::string(kind) == "records" ? records : fails);
+            std::filesystem::permissions(bin / program, std::filesystem::perms::owner_all);
+        }
+        path.set(bin.string());
+        const ToolRun r = run_tool(vovezurarova_exe(), {cbp}, dir_ / "open.log");
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
+        for (const std::string& text : c.said)
+            EXPECT_NE(r.output.find(text), std::string::npos) << r.output;
+        for (const char* program : {"codeblocks", "xdg-open"}) {
+            const std::filesystem::path args = bin / (std::string(program) + ".args");
+            if (c.opened_by && std::string(c.opened_by) == program) {
+                for (int i = 0; i < 400 && !sys::file_exists(args); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                EXPECT_EQ(sys::read_text_file(args).value_or(""), c.opened + "\n") << program;
+            } else {
+                EXPECT_FALSE(sys::file_exists(args)) << program;
+            }
+        }
+    }
 }
 
 TEST_F(VovezurarovaTest, OpensTheProjectInCodeBlocksWhenInstalled) {

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -188,7 +190,9 @@ TEST_F(BasicTests, AFailedDownloadIsReported) {
 
 TEST_F(BasicTests, AHeaderThatCannotBeWrittenIsReportedAndNothingIsBuilt) {
     fs::remove_all(projectdir / "QM_Wave_Lore_output");
-    fe_.expect_message("Error", "The following files could not be written:\n" + header().string());
+    fe_.expect_message("Error", "The following files could not be written:\nCannot write " +
+                                    header().string() + ": " +
+                                    std::generic_category().message(ENOENT));
     fe_.click(BasicTestsPnlNum, BASICTESTS_SETCW);
     EXPECT_EQ(build_args(), "");
     EXPECT_EQ(flash_args(), "");

@@ -1,18 +1,25 @@
 #include "ui/gui_buildflash.h"
 
 #include "engine/state.h"
+#include "platform/sys/program_dir.h"
 #include "support/tool_fixture.h"
 #include "ui/gui_newprojectpnl.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <optional>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -102,10 +109,13 @@ class BuildFlashTest : public testsupport::ToolFixture {
                                        " \"$d/$n$e\"; done\nexit " + std::to_string(s.exit_code) +
                                        "\n");
     }
+    // exit_code -1: the tool ends by signal 9.
     void write_flash_tool(int exit_code) {
-        write_script(flash_tool(), "printf '%s\\n' \"$@\" > '" + (dir_ / "flash.argv").string() +
-                                       "'\necho flashing\nexit " + std::to_string(exit_code) +
-                                       "\n");
+        write_script(
+            flash_tool(),
+            "printf '%s\\n' \"$@\" > '" + (dir_ / "flash.argv").string() + "'\necho flashing\n" +
+                (exit_code < 0 ? std::string("kill -9 $$") : "exit " + std::to_string(exit_code)) +
+                "\n");
     }
     std::vector<std::string> build_argv() const { return lines(dir_.text_of("build.argv")); }
     std::vector<std::string> flash_argv() const { return lines(dir_.text_of("flash.argv")); }
@@ -185,14 +195,90 @@ TEST_F(BuildFlashTest, MissingConfigFailsTheBuild) {
     EXPECT_FALSE(flash_ran());
 }
 
-TEST_F(BuildFlashTest, MissingBuildToolFailsTheBuild) {
-    fs::remove(build_tool());
-    fe_.expect_message("Warning", failed_text("MASTER"));
+TEST_F(BuildFlashTest, ABuildToolThatCannotStartIsReported) {
+    struct Case {
+        const char* label;
+        void (*spoil)(const fs::path& tool);
+        int err;
+    };
+    const Case cases[] = {
+        {"Missing", [](const fs::path& tool) { fs::remove(tool); }, ENOENT},
+        {"NotExecutable",
+         [](const fs::path& tool) { fs::permissions(tool, fs::perms::owner_read); }, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_build_tool({{".hex"}});
+        c.spoil(build_tool());
+        fe_.expect_message("Warning", "Cannot start " + build_tool().string() + ": " +
+                                          std::generic_category().message(c.err));
+
+        compile_and_download("MASTER");
+
+        EXPECT_FALSE(flash_ran());
+        EXPECT_TRUE(fe_.waits().empty());
+    }
+}
+
+// Sets or clears the file's immutable flag; false when the file system or the user may not.
+bool set_immutable(const fs::path& file, bool on) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+// While it lives the file cannot be deleted: its folder is read-only for an ordinary user,
+// and for root the file is immutable. made() is false where neither can be done; err() is
+// what a deletion fails with.
+class Undeletable {
+  public:
+    explicit Undeletable(fs::path file) : file_(std::move(file)) {
+        if (::geteuid() != 0) {
+            fs::permissions(file_.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+            made_ = dir_locked_ = true;
+            err_ = EACCES;
+        } else {
+            made_ = set_immutable(file_, true);
+        }
+    }
+    ~Undeletable() {
+        if (dir_locked_)
+            fs::permissions(file_.parent_path(), fs::perms::owner_all);
+        else if (made_)
+            set_immutable(file_, false);
+    }
+    Undeletable(const Undeletable&) = delete;
+    Undeletable& operator=(const Undeletable&) = delete;
+
+    bool made() const { return made_; }
+    int err() const { return err_; }
+
+  private:
+    fs::path file_;
+    int err_ = EPERM;
+    bool made_ = false;
+    bool dir_locked_ = false;
+};
+
+TEST_F(BuildFlashTest, AnOldOutputThatCannotBeDeletedStopsTheBuild) {
+    // Left by an earlier build after the last Save, so fresh by date.
+    dir_.put(output("MASTER", ".hex"), "old");
+    stamp(output("MASTER", ".hex"), kRef + 50, 0);
+    write_build_tool({{}});
+    const Undeletable old(output("MASTER", ".hex"));
+    if (!old.made()) GTEST_SKIP() << "no way to make a file undeletable here";
+    fe_.expect_message("Warning", "Cannot delete " + output("MASTER", ".hex").string() + ": " +
+                                      std::generic_category().message(old.err()));
 
     compile_and_download("MASTER");
 
+    EXPECT_FALSE(dir_.text_of("build.argv"));
     EXPECT_FALSE(flash_ran());
-    EXPECT_TRUE(fe_.waits().empty());
 }
 
 TEST_F(BuildFlashTest, IarBuildsItsProjectFileButNamesThePlainOne) {
@@ -207,24 +293,30 @@ TEST_F(BuildFlashTest, IarBuildsItsProjectFileButNamesThePlainOne) {
 
 struct FlashCase {
     const char* label;
-    int exit_code;
+    int exit_code; // -1: the tool kills itself
     bool tool_present;
-    bool reported;
+    const char* message; // none when flashed; "%s" stands for the tool
 };
 
 class FlashOutcomeTest : public BuildFlashTest, public ::testing::WithParamInterface<FlashCase> {};
 
 const FlashCase kFlashCases[] = {
-    {"Flashed", 0, true, false},
-    {"ToolFails", 3, true, true},
-    {"ToolMissing", 0, false, true},
+    {"Flashed", 0, true, nullptr},
+    {"ToolFails", 3, true, "Download failed"},
+    {"ToolKilled", -1, true, "Download failed\n%s ended by signal 9"},
+    {"ToolMissing", 0, false, "Download failed\nCannot start %s: No such file or directory"},
 };
 
-TEST_P(FlashOutcomeTest, NonzeroOrMissingToolReportsDownload) {
+TEST_P(FlashOutcomeTest, NonzeroOrMissingToolReportsDownloadAndWhy) {
     const FlashCase& c = GetParam();
     write_flash_tool(c.exit_code);
     if (!c.tool_present) fs::remove(flash_tool());
-    if (c.reported) fe_.expect_message("Warning", "Download failed");
+    if (c.message) {
+        std::string text = c.message;
+        if (const auto at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, flash_tool().string());
+        fe_.expect_message("Warning", text);
+    }
 
     compile_and_download("MASTER");
 
@@ -302,13 +394,64 @@ TEST_P(EditTest, OpensTheProjectFileOfTheCompiler) {
 INSTANTIATE_TEST_SUITE_P(Edit, EditTest, ::testing::ValuesIn(kEditCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(BuildFlashTest, MissingIdeIsSilent) {
-    fs::remove(build_tool());
+// An IDE that ends with an error at once could open nothing: the user is told why.
+TEST_F(BuildFlashTest, IdeThatFailsAtOnceIsReported) {
+    const struct {
+        const char* name;
+        std::string script;
+        std::string message; // empty: no popup
+    } cases[] = {
+        {"SaysWhy", "echo 'no editor for it'\nexit 1\n", "no editor for it"},
+        {"SaysNothing", "exit 3\n", "DoDedu::Vavara could not open " + cbp("MASTER", "").string()},
+        {"Opened", "exit 0\n", ""},
+        {"RunsOnPastTheWait", "sleep 4\necho late\nexit 1\n", ""},
+    };
+    set_wlstate(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_script(build_tool(), c.script);
+        if (!c.message.empty()) fe_.expect_message("Warning", c.message);
+        const std::size_t popups = fe_.popups().size();
+        fe_.click(MainPnlNum, MAINPNL_EDITMASTER);
+        EXPECT_EQ(fe_.popups().size(), popups + (c.message.empty() ? 0 : 1));
+        ASSERT_FALSE(fe_.waits().empty());
+        EXPECT_EQ(fe_.waits().back().text, "Opening MASTER");
+        EXPECT_TRUE(fe_.waits().back().ended);
+    }
+}
+
+// The bundled IDE stand-in opens the sub-project's folder with the desktop's opener, or says
+// that it cannot.
+TEST_F(BuildFlashTest, BundledIdeOpensTheFolderOrSaysItCannot) {
+    vovezurarova_path = sys::program_dir() / "tools" / "VoVezuRarova" / "bin";
+    dir_.put(cbp("SLAVE", ""), "<CodeBlocks_project_file/>\n");
+    testsupport::ScopedEnv path("PATH");
     set_wlstate(2);
 
+    path.set((dir_ / "nothing").string());
+    fe_.expect_message("Warning", "Neither Code::Blocks nor xdg-open is installed, so nothing "
+                                  "can open the project.\nThe project is " +
+                                      cbp("SLAVE", "").string());
     fe_.click(MainPnlNum, MAINPNL_EDITSLAVE);
 
-    EXPECT_TRUE(fe_.popups().empty());
+    write_script(dir_ / "desktop" / "xdg-open",
+                 "printf '%s\\n' \"$@\" > '" + (dir_ / "open.tmp").string() + "'\n/bin/mv '" +
+                     (dir_ / "open.tmp").string() + "' '" + (dir_ / "open.argv").string() + "'\n");
+    path.set((dir_ / "desktop").string());
+    const std::size_t popups = fe_.popups().size();
+    fe_.click(MainPnlNum, MAINPNL_EDITSLAVE);
+    EXPECT_EQ(fe_.popups().size(), popups);
+    EXPECT_EQ(wait_for_lines(dir_, "open.argv"),
+              (std::vector<std::string>{(projectdir / "SLAVE").string()}));
+}
+
+TEST_F(BuildFlashTest, MissingIdeIsReported) {
+    fs::remove(build_tool());
+    set_wlstate(2);
+    fe_.expect_message("Warning", "Cannot start " + build_tool().string() + ": " +
+                                      std::generic_category().message(ENOENT));
+
+    fe_.click(MainPnlNum, MAINPNL_EDITSLAVE);
 }
 
 } // namespace

@@ -22,19 +22,12 @@ class FramingPanel : public testsupport::ToolFixture {
   protected:
     void SetUp() override {
         ToolFixture::SetUp();
-        saved_ = state;
         register_gui_framingpnl_callbacks();
-        install_gui_framingpnl_hooks();
         start();
         ASSERT_EQ(read_xml(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME), 0);
         set_wlstate(2);
         DisplayPanel(FramingPnlNum);
     }
-    void TearDown() override {
-        ToolFixture::TearDown();
-        state = saved_;
-    }
-
     // A setting of another panel changed there: the rules and refreshes follow.
     static void elsewhere(const std::function<void()>& change) {
         change();
@@ -78,8 +71,6 @@ class FramingPanel : public testsupport::ToolFixture {
             commit(bytes[k], static_cast<int>((word >> (24 - 8 * k)) & 0xFF));
         commit(FRAMING_SYNCLEN, len);
     }
-
-    StateRecord saved_;
 };
 
 TEST_F(FramingPanel, ShowsTheProjectSettings) {
@@ -220,6 +211,12 @@ TEST_F(FramingPanel, Greying) {
           FRAMING_SYNCUNENC}},
         {"compatibility mode",
          [this] { commit(FRAMING_FRAMING, 11); },
+         {FRAMING_PREAUNENC, FRAMING_PREAAPPENDBITS, FRAMING_PREAAPPENDPAT, FRAMING_APPMSG,
+          FRAMING_CRCINIT, FRAMING_ADDRPOS, FRAMING_MSBFIRST, FRAMING_CRCSKIPFIRST, FRAMING_LENPOS,
+          FRAMING_LENBITS, FRAMING_LENOFFS, FRAMING_SYNCUNENC},
+         {FRAMING_PREACHAR, FRAMING_MAXLEN}},
+        {"sync compatibility mode",
+         [this] { commit(FRAMING_FRAMING, FRAMINGMODE_SYNC_COMPAT); },
          {FRAMING_PREAUNENC, FRAMING_PREAAPPENDBITS, FRAMING_PREAAPPENDPAT, FRAMING_APPMSG,
           FRAMING_CRCINIT, FRAMING_ADDRPOS, FRAMING_MSBFIRST, FRAMING_CRCSKIPFIRST, FRAMING_LENPOS,
           FRAMING_LENBITS, FRAMING_LENOFFS, FRAMING_SYNCUNENC},

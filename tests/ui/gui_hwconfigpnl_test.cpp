@@ -19,7 +19,6 @@ class KitPanel : public testsupport::ToolFixture {
     void SetUp() override {
         ToolFixture::SetUp();
         register_gui_hwconfigpnl_callbacks();
-        install_gui_hwconfigpnl_hooks();
         state.compiler = 0;
         start();
         set_wlstate(2);

@@ -17,16 +17,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class MainPanel : public testsupport::ToolFixture {
   protected:
     void SetUp() override {
         ToolFixture::SetUp();
         register_gui_mainpnl_callbacks();
-        install_gui_mainpnl_hooks();
         state.mode_part = {0, 0, 10.0, 0, 0};
         state.compiler = 0;
         projectdir = dir_ / "prj";
@@ -252,15 +254,23 @@ TEST_F(MainPanel, BuildButtonsAreLabelledWithTheSubProjects) {
 }
 
 TEST_F(MainPanel, BuildButtonsBuildTheirSubProject) {
+    // The build tool notes which project file it was given.
+    const fs::path tool = dir_ / "vv" / "bin" / "vovezurarova";
+    dir_.put(tool, "#!/bin/sh\necho \"$2\" >> '" + (dir_ / "built").string() + "'\n");
+    fs::permissions(tool, fs::perms::owner_all);
     set_wlstate(2);
+    std::string built;
     for (const auto& [button, name] :
          {std::pair{MAINPNL_CDMASTER, "MASTER"}, std::pair{MAINPNL_CDSLAVE, "SLAVE"}}) {
+        fs::create_directories(projectdir / name);
         // No generated config.c: the build cannot count as fresh.
         fe_.expect_message("Warning", std::string("Compilation has failed.\nPlease open ") + name +
                                           ".cbp using DoDedu::Vavara and compile manually to "
                                           "see what is causing this problem.");
         fe_.click(MainPnlNum, button);
+        built += (projectdir / name / (std::string(name) + ".cbp")).string() + "\n";
     }
+    EXPECT_EQ(dir_.text_of("built"), built);
 }
 
 TEST_F(MainPanel, CalculateRegistersMovesToStateOne) {

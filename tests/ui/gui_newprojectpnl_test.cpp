@@ -4,16 +4,20 @@
 #include "engine/state.h"
 #include "output/code_snippets.h"
 #include "output/fileio.h"
+#include "platform/sys/files.h"
 #include "platform/sys/program_dir.h"
 #include "platform/sys/registry.h"
+#include "support/installed_tree.h"
 #include "support/tool_fixture.h"
 #include "ui/gui_newprojectpnl.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -110,7 +114,9 @@ TEST_F(NewProject, PanelStartsFromTheLastBaseFolderOrHome) {
     };
     const Case cases[] = {{nullptr, dir_ / "home"}, {"/srv/radio", "/srv/radio"}};
     for (const Case& c : cases) {
-        if (c.last) save_user_basedir(c.last);
+        if (c.last) {
+            ASSERT_TRUE(save_user_basedir(c.last));
+        }
         fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_NEW);
         EXPECT_EQ(panel_visible(NewprojPnlNum), 1);
         EXPECT_EQ(ctrl_text(NEWPROJPNL_BASEDIR), c.base.string());
@@ -258,42 +264,86 @@ TEST_F(NewProject, CreationIntoAnExistingNameChangesNothing) {
 }
 
 TEST_F(NewProject, CreationInAMissingBaseFolderFails) {
-    fe_.expect_message("Error", "Could not create directory!");
-    const fs::path prj = create("Radio", dir_ / "missing");
+    const fs::path prj = dir_ / "missing" / "Radio";
+    fe_.expect_message("Error", "Could not create directory!\nCannot create folder " +
+                                    prj.string() + ": " + std::generic_category().message(ENOENT));
+    create("Radio", dir_ / "missing");
     EXPECT_FALSE(fs::exists(prj));
     EXPECT_EQ(wlstate, 3);
     EXPECT_EQ(title(MainPnlNum), "QM-WaveLore v2.6c");
 }
 
-TEST_F(NewProject, IncompleteTemplatesStopTheCreation) {
+// A program folder of the test's own, with a copy of the real templates.
+fs::path copy_program_folder(const fs::path& real, const fs::path& prog) {
+    fs::create_directories(prog);
+    fs::copy_file(real / "qm7310_regs.tab", prog / "qm7310_regs.tab");
+    fs::copy(real / "template_firmware_7310", prog / "template_firmware_7310",
+             fs::copy_options::recursive);
+    return prog / "template_firmware_7310";
+}
+
+TEST_F(NewProject, IncompleteTemplatesStopTheCreationAndLeaveNothingBehind) {
     const fs::path real = sys::program_dir();
+    const std::string enoent = std::generic_category().message(ENOENT);
     struct Case {
         fs::path missing; // inside the template folder
-        bool tests_copied;
+        std::string why;  // with the template folder and the project folder filled in
     };
     const Case cases[] = {
-        {"TESTS", false}, {"VCOCAL", true}, {fs::path(CODE_SNIPPETS_DIR) / "basictests.h", true}};
+        {"TESTS", "Cannot read folder {T}/TESTS: " + enoent},
+        {"VCOCAL", "Cannot read folder {T}/VCOCAL: " + enoent},
+        {fs::path(CODE_SNIPPETS_DIR) / "basictests.h",
+         "Cannot copy {T}/QM_Wave_Lore_output/basictests.h to "
+         "{P}/QM_Wave_Lore_output/basictests.h: " +
+             enoent},
+    };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing.string());
-        const fs::path prog = dir_ / ("prog" + std::to_string(n));
-        fs::create_directories(prog);
-        fs::copy_file(real / "qm7310_regs.tab", prog / "qm7310_regs.tab");
-        fs::copy(real / "template_firmware_7310", prog / "template_firmware_7310",
-                 fs::copy_options::recursive);
-        fs::remove_all(prog / "template_firmware_7310" / c.missing);
-        sys::set_program_dir_for_tests(prog);
+        const fs::path templates = copy_program_folder(real, dir_ / ("prog" + std::to_string(n++)));
+        fs::remove_all(templates / c.missing);
+        sys::set_program_dir_for_tests(templates.parent_path());
 
-        fe_.expect_message("Error", "Could not copy files!");
-        const fs::path prj = create("P" + std::to_string(n++));
+        const fs::path prj = base_ / "Radio";
+        std::string why = c.why;
+        why.replace(why.find("{T}"), 3, templates.string());
+        if (const auto at = why.find("{P}"); at != std::string::npos)
+            why.replace(at, 3, prj.string());
+        fe_.expect_message("Error", "Could not copy files!\n" + why);
+        create("Radio");
         EXPECT_EQ(wlstate, 3);
         EXPECT_EQ(panel_visible(NewprojPnlNum), 1);
-        EXPECT_FALSE(fs::exists(prj / STATE_FILE_NAME));
-        EXPECT_EQ(file_names(prj / "TESTS").empty(), !c.tests_copied);
+        EXPECT_FALSE(fs::exists(prj));
+        EXPECT_TRUE(fs::is_directory(base_));
         EXPECT_FALSE(
             sys::registry_read(sys::Hive::CurrentUser, "Software\\QMWavelore", "LastBasedir"));
         fe_.click(NewprojPnlNum, NEWPROJPNL_CANCEL);
     }
+    // With whole templates the same name works at once.
+    sys::set_program_dir_for_tests({});
+    const fs::path prj = create("Radio");
+    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(file_names(prj / "TESTS"), file_names(real / "template_firmware_7310" / "TESTS"));
+}
+
+TEST_F(NewProject, AnInstalledProgramTakesTheTemplatesFromItsDataFolder) {
+    const testsupport::InstalledTree installed(dir_ / "usr");
+    const fs::path templates = copy_program_folder(sys::program_dir(), installed.data);
+    dir_.put(templates / "TESTS" / "installed.c", "");
+    sys::set_program_dir_for_tests(installed.bin);
+    const fs::path prj = create("Radio");
+    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(file_names(prj / "TESTS"), file_names(templates / "TESTS"));
+    EXPECT_TRUE(fs::exists(prj / "TESTS" / "installed.c"));
+}
+
+TEST_F(NewProject, ABaseFolderThatCannotBeRememberedIsReported) {
+    fs::create_directory(dir_ / "user.ini");
+    fe_.expect_message("Warning", "The base folder was not remembered.\nCannot read " +
+                                      (dir_ / "user.ini").string());
+    const fs::path prj = create("Radio");
+    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(title(MainPnlNum), prj.string());
 }
 
 TEST_F(NewProject, FailedSaveNamesTheFilesAndKeepsTheProjectOpen) {
@@ -305,8 +355,10 @@ TEST_F(NewProject, FailedSaveNamesTheFilesAndKeepsTheProjectOpen) {
         fs::remove(p);
         dir_.put(fs::relative(p / "x", dir_.path()), "");
     }
-    const std::string text = "The following files could not be written:\n" + config.string() +
-                             "\n" + state_file.string();
+    const std::string eisdir = std::generic_category().message(EISDIR);
+    const std::string text = "The following files could not be written:\nCannot write " +
+                             config.string() + ": " + eisdir + "\nCannot write " +
+                             state_file.string() + ": " + eisdir;
     fe_.expect_message("Error", text);
     EXPECT_EQ(saveout(1), 1);
     EXPECT_EQ(wlstate, 1);
@@ -317,6 +369,27 @@ TEST_F(NewProject, FailedSaveNamesTheFilesAndKeepsTheProjectOpen) {
     fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
     EXPECT_EQ(wlstate, 1);
     EXPECT_EQ(title(MainPnlNum), prj.string());
+}
+
+TEST_F(NewProject, AFailedCopyOfASubProjectIsReportedAndRetriedWholeByTheNextSave) {
+    const fs::path real = sys::program_dir();
+    const fs::path templates = copy_program_folder(real, dir_ / "prog");
+    const fs::path prj = create("Radio");
+    fs::remove_all(templates / "MASTER");
+    sys::set_program_dir_for_tests(templates.parent_path());
+
+    fe_.expect_message("Error", "The following files could not be written:\nCannot read folder " +
+                                    (templates / "MASTER").string() + ": " +
+                                    std::generic_category().message(ENOENT));
+    EXPECT_EQ(saveout(1), 1);
+    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(file_names(prj / "SLAVE"), file_names(real / "template_firmware_7310" / "SLAVE"));
+    EXPECT_FALSE(fs::exists(prj / "MASTER"));
+
+    sys::set_program_dir_for_tests({});
+    EXPECT_EQ(saveout(1), 0);
+    EXPECT_EQ(wlstate, 2);
+    EXPECT_EQ(file_names(prj / "MASTER"), file_names(real / "template_firmware_7310" / "MASTER"));
 }
 
 TEST_F(NewProject, SaveWithoutAProjectWritesNothing) {
@@ -393,6 +466,66 @@ TEST_F(NewProject, OpenRestoresASavedProject) {
     EXPECT_EQ(panel_visible(NewprojPnlNum), 0);
     EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_CDMASTER), 0);
     EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_OPEN), 1);
+}
+
+// The generated files of the open project.
+std::vector<std::string> generated_files(const fs::path& prj) {
+    std::vector<std::string> texts;
+    for (const char* name : CODE_SNIPPETS_FILES)
+        texts.push_back(sys::read_text_file(prj / CODE_SNIPPETS_DIR / name).value_or("<none>"));
+    return texts;
+}
+
+// The template keeps the crystal prestart of 50 ticks of 32768 Hz as 0.001526 s, which is
+// 50.004 ticks: a new project generates 50, and keeps them through the first edit of a
+// synchronous time.
+TEST_F(NewProject, NewProjectGeneratesTheTemplatesPrestartOfFiftyTicks) {
+    const fs::path prj = create("Radio");
+    const std::string xoscstartup = "qmradio_sync_xoscstartup = 50;";
+    EXPECT_NE(generated_files(prj)[0].find(xoscstartup), std::string::npos);
+
+    DisplayPanel(SynctimingPnlNum);
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_PUDELAY, 2.0);
+    EXPECT_EQ(get_radio_xtal_prestart(), 50 / 32768.0);
+    calcregs();
+    ASSERT_EQ(saveout(1), 0);
+    EXPECT_NE(generated_files(prj)[0].find(xoscstartup), std::string::npos);
+}
+
+// Times typed on the synchronous timing panel, rounded to whole ticks of each clock, which
+// the state file's six decimals of a second do not all hold exactly: the project saved and
+// opened again generates the same firmware and saves the same state file.
+TEST_F(NewProject, ReopenedProjectGeneratesTheSameFirmwareAsBeforeTheSave) {
+    const fs::path prj = create("Radio");
+    const struct {
+        int control;
+        double typed; // panel unit
+    } times[] = {
+        {SYNCTIMING_IACQTO, 100.00002},   {SYNCTIMING_REACQPAUSE, 0.1},
+        {SYNCTIMING_PUDELAY, 2.00003},    {SYNCTIMING_RXMARGIN, 0.3},
+        {SYNCTIMING_RXMARGINRESYNC, 1.3}, {SYNCTIMING_RXTALPRESTART, 1.5},
+    };
+    for (const double f : {32768.0, 1000.0, 1e6}) {
+        SCOPED_TRACE(std::to_string(f) + " Hz");
+        DisplayPanel(SynctimingPnlNum);
+        fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, f);
+        fe_.double_click(SynctimingPnlNum, SYNCTIMING_RXMARGIN);
+        for (const auto& t : times)
+            fe_.commit_value(SynctimingPnlNum, t.control, t.typed);
+        calcregs();
+        ASSERT_EQ(saveout(1), 0);
+        const std::vector<std::string> generated = generated_files(prj);
+        const std::string state_file = sys::read_text_file(prj / STATE_FILE_NAME).value_or("");
+
+        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+        fe_.expect_dir_select("Select Project Directory", prj.string());
+        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
+        ASSERT_EQ(wlstate, 2);
+        calcregs();
+        ASSERT_EQ(saveout(1), 0);
+        EXPECT_EQ(generated_files(prj), generated);
+        EXPECT_EQ(sys::read_text_file(prj / STATE_FILE_NAME).value_or(""), state_file);
+    }
 }
 
 TEST_F(NewProject, OpenCancelledOrUnreadableLeavesNoProjectOpen) {

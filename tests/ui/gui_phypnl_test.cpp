@@ -9,6 +9,7 @@
 #include "engine/state.h"
 #include "engine/state_rules.h"
 #include "output/fileio.h"
+#include "platform/sys/files.h"
 #include "platform/sys/program_dir.h"
 #include "support/tool_fixture.h"
 #include "ui/gui_phypnl.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <iomanip>
 #include <iterator>
@@ -32,7 +34,6 @@ class PhyPanel : public testsupport::ToolFixture {
         saved_state_ = state;
         saved_regs_.assign(std::begin(qm7310_regs), std::end(qm7310_regs));
         register_gui_phypnl_callbacks();
-        install_gui_phypnl_hooks();
         start();
         ASSERT_EQ(read_xml(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME), 0);
         set_wlstate(2);
@@ -318,9 +319,11 @@ TEST_F(PhyPanel, GreyingFollowsOtherSettings) {
 
     for (int c : {PHY_ENC_MANCH, PHY_ENC_SCRAM, PHY_ENC_DIFF, PHY_ENC_INV})
         EXPECT_FALSE(dim(c)) << c;
-    elsewhere([] { state_set_framingmode(11); });
-    for (int c : {PHY_ENC_MANCH, PHY_ENC_SCRAM, PHY_ENC_DIFF, PHY_ENC_INV})
-        EXPECT_TRUE(dim(c)) << c;
+    for (int mode : {FRAMINGMODE_PN9_COMPAT, FRAMINGMODE_SYNC_COMPAT}) {
+        elsewhere([mode] { state_set_framingmode(static_cast<uint8_t>(mode)); });
+        for (int c : {PHY_ENC_MANCH, PHY_ENC_SCRAM, PHY_ENC_DIFF, PHY_ENC_INV})
+            EXPECT_TRUE(dim(c)) << mode << " " << c;
+    }
 }
 
 TEST_F(PhyPanel, FecSwitchesToHdlcWithItsPreamble) {
@@ -402,6 +405,33 @@ TEST_F(PhyPanel, TopmostChannel) {
     commit(PHY_NRCHANNELS, 100);
     EXPECT_NEAR(num(PHY_FREQMAXCHN), 1049.0 + 99 * 0.025, 1e-9);
     EXPECT_TRUE(red(PHY_FREQMAXCHN));
+}
+
+// The firmware holds the count in a uint8_t: whatever is typed, or comes from a state file,
+// is held to 1 .. 255, and the topmost channel follows the count that is kept.
+TEST_F(PhyPanel, NumberOfChannelsIsHeldToWhatTheFirmwareCounts) {
+    const struct {
+        int typed, kept;
+    } cases[] = {{1, 1},     {255, 255},     {0, 1},       {-5, 1},
+                 {256, 255}, {1000000, 255}, {INT_MIN, 1}, {INT_MAX, 255}};
+    for (const auto& c : cases) {
+        commit(PHY_NRCHANNELS, c.typed);
+        EXPECT_EQ(get_phy_nrchannels(), c.kept) << c.typed;
+        EXPECT_NEAR(num(PHY_FREQMAXCHN), 868.3 + (c.kept - 1) * 0.025, 1e-9) << c.typed;
+
+        std::string file =
+            sys::read_text_file(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME)
+                .value_or("");
+        const std::string one = "<nrchannels>1</nrchannels>";
+        ASSERT_NE(file.find(one), std::string::npos);
+        file.replace(file.find(one), one.size(),
+                     "<nrchannels>" + std::to_string(c.typed) + "</nrchannels>");
+        dir_.put("opened.xml", file);
+        set_phy_nrchannels(7);
+        ASSERT_EQ(read_xml(dir_ / "opened.xml"), 0);
+        EXPECT_EQ(get_phy_nrchannels(), c.kept) << "read " << c.typed;
+        EXPECT_NEAR(num(PHY_FREQMAXCHN), 868.3 + (c.kept - 1) * 0.025, 1e-9) << c.typed;
+    }
 }
 
 TEST_F(PhyPanel, CrystalLoadCapacitance) {

@@ -32,7 +32,6 @@ class PinConfig : public testsupport::ToolFixture {
         ToolFixture::SetUp();
         if (HasFatalFailure()) return;
         register_gui_pincfgpnl_callbacks();
-        install_gui_pincfgpnl_hooks();
         InitPincfgPnl();
         set_wlstate(2);
         DisplayPanel(PincfgPnlNum);

@@ -27,9 +27,7 @@ class RxStartup : public testsupport::ToolFixture {
     void SetUp() override {
         ToolFixture::SetUp();
         register_gui_rxstartuppnl_callbacks();
-        install_gui_rxstartuppnl_hooks();
         register_gui_xpertpnl_callbacks();
-        install_gui_xpertpnl_hooks();
         start();
         ASSERT_EQ(read_xml(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME), 0);
         state_set_rxmode(1);

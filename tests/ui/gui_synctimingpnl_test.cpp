@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using ui::HeadlessError;
@@ -47,7 +49,6 @@ class SyncTiming : public testsupport::ToolFixture {
         if (HasFatalFailure()) return;
         register_gui_synctimingpnl_callbacks();
         register_gui_mainpnl_callbacks();
-        install_gui_mainpnl_hooks();
         InitSynctimingPnl();
         set_wlstate(2);
         DisplayPanel(SynctimingPnlNum);
@@ -146,6 +147,73 @@ TEST_F(SyncTiming, TimesAreRoundedUpToTicksButCountsAndPeriodAreNot) {
     EXPECT_EQ(get_resync_after_N_lost_packets(), 7);
     EXPECT_EQ(get_resync_timeout(), 5);
     EXPECT_EQ(wlstate, 0);
+}
+
+// At 1 kHz a whole number of ms is a whole number of ticks: it stays as typed, through
+// later edits of other times.
+TEST_F(SyncTiming, TimesOnWholeTicksStayAsTypedThroughOtherEdits) {
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1000.0);
+    fe_.double_click(SynctimingPnlNum, SYNCTIMING_RXMARGIN);
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXMARGIN, 9.0);
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXMARGINRESYNC, 51.0);
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXTALPRESTART, 2.0);
+    EXPECT_DOUBLE_EQ(value(SYNCTIMING_RXMARGIN), 9.0);
+    EXPECT_DOUBLE_EQ(value(SYNCTIMING_RXMARGINRESYNC), 51.0);
+    for (const double pudelay : {2.0, 3.0, 4.5}) {
+        fe_.commit_value(SynctimingPnlNum, SYNCTIMING_PUDELAY, pudelay);
+        EXPECT_DOUBLE_EQ(value(SYNCTIMING_RXMARGIN), 9.0);
+        EXPECT_DOUBLE_EQ(value(SYNCTIMING_RXMARGINRESYNC), 51.0);
+        EXPECT_DOUBLE_EQ(value(SYNCTIMING_RXTALPRESTART), 2.0);
+        EXPECT_EQ(value(SYNCTIMING_PUDELAY), pudelay);
+    }
+}
+
+const char kLimitedAt1MHz[] =
+    "A time is longer than the wake-up timer can count.\nIt has been limited to 4294.967 s.";
+
+// 2^32 - 1 ticks of 1 MHz are 4294.967295 s. One message per action, however many times
+// were limited; none when nothing was.
+TEST_F(SyncTiming, TimesBeyondTheTimerAreLimitedWithOneMessagePerAction) {
+    const struct {
+        int control;
+        double typed;
+        bool message;
+    } steps[] = {
+        {SYNCTIMING_LPOSCFREQ, 1e6, false},
+        {SYNCTIMING_IACQTO, 86400.0, true},
+        {SYNCTIMING_PUDELAY, 1.0, false}, // the time-out is within the limit now
+        {SYNCTIMING_LPOSCFREQ, kLpxosc, false},
+        {SYNCTIMING_IACQTO, 86400.0, false}, // both fit at 32768 Hz
+        {SYNCTIMING_REACQPAUSE, 86400.0, false},
+        {SYNCTIMING_LPOSCFREQ, 1e6, true}, // both limited by one clock change
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.control) + " " + std::to_string(step.typed));
+        if (step.message) fe_.expect_message("Warning", kLimitedAt1MHz);
+        fe_.commit_value(SynctimingPnlNum, step.control, step.typed);
+        EXPECT_NO_THROW(fe_.check_script_done());
+    }
+    EXPECT_DOUBLE_EQ(value(SYNCTIMING_IACQTO), 4294.967295);
+    EXPECT_DOUBLE_EQ(value(SYNCTIMING_REACQPAUSE), 4294.967295);
+    EXPECT_EQ(value(SYNCTIMING_PUDELAY), 1.0);
+}
+
+// A packet period of 2e6 s at 1 MHz makes the margin after re-synchronization longer than
+// the timer counts; the margins are computed by the period's own callbacks.
+TEST_F(SyncTiming, MarginsBeyondTheTimerAreLimitedWithOneMessage) {
+    DisplayPanel(MainPnlNum);
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1e6);
+    const struct {
+        int panel, control;
+    } periods[] = {{SynctimingPnlNum, SYNCTIMING_PACKETPER}, {MainPnlNum, MAINPNL_PACKETGAP}};
+    for (const auto& p : periods) {
+        fe_.commit_value(SynctimingPnlNum, SYNCTIMING_PACKETPER, 1.0);
+        EXPECT_NO_THROW(fe_.check_script_done());
+        fe_.expect_message("Warning", kLimitedAt1MHz);
+        fe_.commit_value(p.panel, p.control, 2e6);
+        EXPECT_NO_THROW(fe_.check_script_done());
+        EXPECT_DOUBLE_EQ(get_rx_margin_after_resync(), 4294.967295);
+    }
 }
 
 TEST_F(SyncTiming, PacketPeriodIsTheSettingsRecordsAndReachesTheMainPanel) {

@@ -4,10 +4,12 @@
 #include "engine/compute_vco.h"
 #include "engine/settings_phy.h"
 #include "output/code_snippets.h"
+#include "platform/sys/find_executable.h"
 #include "support/tool_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -64,7 +66,8 @@ bool wait_until(const std::function<bool()>& done) {
 const char* const qmprog_script = R"(#!/bin/sh
 case "$1" in --flashprog=*) exit 0;; esac
 ctl="$(dirname "$0")/../../ctl"
-echo $$ > "$ctl/pid"
+echo $$ > "$ctl/pid.tmp"
+mv "$ctl/pid.tmp" "$ctl/pid"
 line=$(head -n 1 "$1")
 out=${line#set outpath \"}
 out=${out%\"}
@@ -92,7 +95,6 @@ class VcoCalTest : public testsupport::ToolFixture {
     void SetUp() override {
         ToolFixture::SetUp();
         register_gui_vcocalpnl_callbacks();
-        install_gui_vcocalpnl_hooks();
         start();
         // Every character that Tcl treats specially inside double quotes.
         fs::create_directories(tmp());
@@ -356,7 +358,9 @@ TEST_P(VcoCalFileTest, ReadsWhatIsComplete) {
     for (const vcocal_record& r : vcocal_records)
         regs.push_back(r.freqreg);
     EXPECT_EQ(regs, c.freqregs);
-    if (vcocal_state != 1) EXPECT_EQ(temp_files(), 0);
+    if (vcocal_state != 1) {
+        EXPECT_EQ(temp_files(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -383,9 +387,74 @@ INSTANTIATE_TEST_SUITE_P(
                                {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What "Save & Close" stores after a run that ended with END, over an earlier fit.
+TEST_F(VcoCalTest, RunWithoutKeptRecordsStoresNoCalibrationUnlessItDeliveredNone) {
+    vcocalib earlier{};
+    earlier.minfreq = 850e6;
+    earlier.maxfreq = 900e6;
+    earlier.rangeborderpoly[0] = 900e6;
+    earlier.rangeborderpoly[1] = -10e6;
+    earlier.rangeborderpoly[2] = 0.1e6;
+    for (double* line : earlier.vcoipoly) {
+        line[0] = -800;
+        line[1] = 1e-6;
+    }
+    // Four ranges within a span of three register steps: fitted while the sweep may still
+    // grow, dropped as too short once the run has ended.
+    std::string short_sweep;
+    for (uint32_t r = 0; r < 4; ++r)
+        short_sweep += record_line(0x1000 + r, r, parabola(30.5)) + "\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> blocks; // one per tick
+        bool kept;                       // the earlier fit stays
+    } cases[] = {
+        {"EveryRecordRejected", {short_sweep, "END\n"}, false},
+        {"AllRejectedAtOnce", {"kit ready\n" + rec1 + "\nEND\n"}, false},
+        {"NoRecordDelivered", {"kit ready\n", "END\n"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "ctl");
+        fs::create_directories(dir_ / "ctl");
+        for (std::size_t i = 0; i < c.blocks.size(); ++i)
+            block(static_cast<int>(i + 1), c.blocks[i]);
+        dir_.put("ctl/stay", "");
+        vcocal_result = earlier;
+        DisplayPanel(VcoCalPnlNum);
+        press(VCOCAL_STARTCAL);
+        for (std::size_t i = 0; i < c.blocks.size(); ++i) {
+            release(static_cast<int>(i + 1));
+            tick();
+        }
+        ASSERT_EQ(vcocal_state, 2);
+        EXPECT_TRUE(vcocal_records.empty());
+        set_wlstate(2);
+        press(VCOCAL_SAVECLOSE);
+
+        const vcocalib stored = get_vcocalib();
+        if (c.kept) {
+            EXPECT_EQ(std::memcmp(&stored, &earlier, sizeof stored), 0);
+            continue;
+        }
+        EXPECT_GT(stored.minfreq, stored.maxfreq);
+        for (const double v : stored.rangeborderpoly)
+            EXPECT_EQ(v, 0.0);
+        for (const double* line : stored.vcoipoly)
+            EXPECT_TRUE(line[0] == 0.0 && line[1] == 0.0);
+    }
+}
+
 TEST_F(VcoCalTest, LaunchFailureLeavesNoFilesAndTheStateAsItWas) {
-    fs::permissions(dir_ / "qp/bin/qmprog", fs::perms::owner_read);
+    const fs::path tool = dir_ / "qp/bin/qmprog";
+    fs::permissions(tool, fs::perms::owner_read);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(vcocal_launch(), -1);
+    // The command line, then why it did not start.
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("Cannot launch " + tool.string() + " \"", 0), 0u) << said;
+    const std::string why = "\nCannot start " + tool.string() + ": Permission denied\n";
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), why.size())), why) << said;
     EXPECT_EQ(vcocal_state, 0);
     expect_buttons(0, 0);
     EXPECT_EQ(temp_files(), 0);
@@ -400,6 +469,90 @@ TEST_F(VcoCalTest, NewProjectEndsARunLeftGoing) {
     expect_buttons(0, 0);
     EXPECT_FALSE(tool_alive());
     EXPECT_EQ(temp_files(), 0);
+    EXPECT_EQ(panel_visible(VcoCalPnlNum), 0);
+}
+
+// The panel works on the open project: closing it ends the run and takes the panel away.
+TEST_F(VcoCalTest, ClosingTheProjectEndsTheRunAndHidesThePanel) {
+    const struct {
+        const char* name;
+        int wlstate;
+        int answer; // to "Modified Parameters"; 0: not asked
+        bool closes;
+    } cases[] = {
+        {"Saved", 2, 0, true},
+        {"CloseWithoutSaving", 0, 2, true},
+        {"Cancel", 1, 1, false},
+    };
+    dir_.put("ctl/stay", "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir_ / "ctl/pid");
+        set_wlstate(2);
+        DisplayPanel(VcoCalPnlNum);
+        press(VCOCAL_STARTCAL);
+        ASSERT_TRUE(wait_until([&] { return fs::exists(dir_ / "ctl/pid"); }));
+        set_wlstate(c.wlstate);
+        if (c.answer)
+            fe_.expect_generic("Modified Parameters",
+                               "Some parameters have been modified. Save now?", c.answer);
+        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+
+        EXPECT_EQ(wlstate, c.closes ? 3 : c.wlstate);
+        EXPECT_EQ(panel_visible(VcoCalPnlNum), c.closes ? 0 : 1);
+        EXPECT_EQ(vcocal_state, c.closes ? 0 : 1);
+        EXPECT_EQ(tool_alive(), !c.closes);
+        EXPECT_EQ(ctl(VCOCAL_TIMER).enabled, !c.closes);
+        EXPECT_EQ(temp_files(), c.closes ? 0 : 2);
+        InitVcoCalPnl();
+    }
+}
+
+// The debugger tool reads the script as Tcl: run it in a real interpreter, with the tool's
+// commands standing for a kit that is not connected. The output file that Tcl opened then
+// holds "No Device connected", and ctl/outpath the path that Tcl read.
+const char* const tcl_kit = R"(set ctl [file dirname [info script]]
+rename read tcl_read
+proc read {channel args} {
+    if {$channel ne "cpustat"} { return [tcl_read $channel {*}$args] }
+    set f [open [file join $::ctl outpath] w]
+    fconfigure $f -translation binary
+    puts -nonewline $f $::outpath
+    close $f
+    return D
+}
+source [lindex $argv 0]
+)";
+
+TEST_F(VcoCalTest, TclReadsBackTheOutputPathWhateverTheFolderIsCalled) {
+    const fs::path tclsh = sys::find_executable("tclsh");
+    ASSERT_FALSE(tclsh.empty()) << "tclsh is not installed (scripts/setup installs tcl)";
+    dir_.put("ctl/kit.tcl", tcl_kit);
+    const std::string ctl = (dir_ / "ctl").string();
+    put_tool("qp/bin/qmprog", "#!/bin/sh\necho $$ > '" + ctl + "/pid.tmp'\n/bin/mv '" + ctl +
+                                  "/pid.tmp' '" + ctl + "/pid'\nexec '" + tclsh.string() + "' '" +
+                                  ctl + "/kit.tcl' \"$1\"\n");
+    const char* const folders[] = {
+        "dollar $x $ ${y}",    "brackets [1] [",  "braces {b} } {",
+        "backslash \\ \\n \\", "semicolon ; x",   "blanks  \t two",
+        "quotes \" '",         "newline \n here", "all $a [b] {c} \\d ;e \"f\"\n",
+    };
+    for (const char* name : folders) {
+        SCOPED_TRACE(name);
+        const fs::path folder = dir_ / name;
+        fs::create_directories(folder);
+        tmpdir_.set(folder.string());
+        fs::remove(dir_ / "ctl/outpath");
+        ASSERT_EQ(vcocal_launch(), 0);
+        wait_tool_exited();
+        tick();
+        EXPECT_EQ(log(), std::vector<std::string>{"No Device connected"});
+        const fs::path read = dir_.text_of("ctl/outpath").value_or("");
+        EXPECT_EQ(read.parent_path(), folder);
+        EXPECT_EQ(read.filename().string().rfind("vco", 0), 0u) << read;
+        EXPECT_TRUE(fs::is_empty(folder)) << "the run's files are gone, and Tcl made no other";
+        fs::remove(dir_ / "ctl/pid");
+    }
 }
 
 // The parabola fit of one record.

@@ -20,7 +20,6 @@ class Xpert : public testsupport::ToolFixture {
     void SetUp() override {
         ToolFixture::SetUp();
         register_gui_xpertpnl_callbacks();
-        install_gui_xpertpnl_hooks();
         start();
         ASSERT_EQ(read_xml(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME), 0);
         // As "Calculate Registers" leaves the tool.

@@ -1,4 +1,9 @@
 #include "ui/resource/QM_Wavelore.h"
+
+#include "engine/settings_mainpnl.h"
+#include "engine/settings_phy.h"
+#include "engine/settings_pincfg.h"
+#include "engine/state.h"
 #include "ui/resource/QM_Wavelore_uir.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +363,63 @@ TEST(Resource, DefaultsAreValuesTheControlsAccept) {
                 EXPECT_LE(c.min, c.value) << c.constant;
                 EXPECT_LE(c.value, c.max) << c.constant;
             }
+        }
+    }
+}
+
+// The rings that hold a settings code offer the engine's codes under their panel names.
+TEST(Resource, CodeRingsOfferTheEngineCodes) {
+    struct Ring {
+        int panel;
+        Named control;
+        int initial;
+        std::vector<std::pair<std::string, int>> items;
+    };
+    const Ring rings[] = {
+        {PHY,
+         C(PHY_MODULATION),
+         MOD_GFSK_BT05,
+         {{"FSK", MOD_FSK},
+          {"GFSK BT= 0.3", MOD_GFSK_BT03},
+          {"GFSK BT= 0.5", MOD_GFSK_BT05},
+          {"4-FSK", MOD_4FSK},
+          {"ASK", MOD_ASK},
+          {"ASK shaped", MOD_ASK_SHAPED}}},
+        {FRAMING,
+         C(FRAMING_FRAMING),
+         FRAMINGMODE_RAW,
+         {{"HDLC", FRAMINGMODE_HDLC},
+          {"Raw, Pattern Match", FRAMINGMODE_RAW},
+          {"PN9 Compatibility", FRAMINGMODE_PN9_COMPAT},
+          {"Sync Compatibility", FRAMINGMODE_SYNC_COMPAT}}},
+        {FRAMING,
+         C(FRAMING_CRCMODE),
+         CRCMODE_CRC16,
+         {{"Off", CRCMODE_OFF},
+          {"CCITT (16bit)", CRCMODE_CCITT},
+          {"CRC-16", CRCMODE_CRC16},
+          {"DNP (16bit)", CRCMODE_DNP},
+          {"CRC-32", CRCMODE_CRC32}}},
+        {PINCFG,
+         C(PINCFG_VCO),
+         VCOMODE_VCO1,
+         {{"VCO 1 (internal inductor)", VCOMODE_VCO1},
+          {"VCO 2 (external inductor)", VCOMODE_VCO2},
+          {"external VCO", VCOMODE_EXTVCO}}},
+        {HWCFG,
+         C(HWCFG_KITTYPE),
+         KITTYPE_PLAIN,
+         {{"TBK-2 / QM2196G500 + QM7310", KITTYPE_PLAIN},
+          {"G508-MINI-TBK / QM2196G508", KITTYPE_MINI}}},
+    };
+    for (const auto& r : rings) {
+        const auto& c = control(r.panel, r.control.value);
+        EXPECT_EQ(c.value, r.initial) << r.control.name;
+        ASSERT_EQ(c.items.size(), r.items.size()) << r.control.name;
+        for (size_t i = 0; i < r.items.size(); ++i) {
+            EXPECT_EQ(c.items[i].label, r.items[i].first) << r.control.name;
+            EXPECT_EQ(c.items[i].value, r.items[i].second)
+                << r.control.name << " " << r.items[i].first;
         }
     }
 }

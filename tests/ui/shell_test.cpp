@@ -1,5 +1,6 @@
 // Start-up, run state, extended mode and Quit, driven through the headless front-end.
 #include "platform/sys/program_dir.h"
+#include "support/installed_tree.h"
 #include "support/tool_fixture.h"
 #include "ui/resource/QM_Wavelore_uir.h"
 
@@ -7,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -30,9 +32,9 @@ class Shell : public testsupport::ToolFixture {
 };
 
 TEST_F(Shell, EveryPanelLoadsWithAllItsControls) {
-    const int handles[] = {NewprojPnlNum, MainPnlNum, RxstartPnlNum, WORPnlNum,
-                           PhyPnlNum,     FramingPnlNum, PincfgPnlNum, BasicTestsPnlNum,
-                           ExpertPnlNum,  SynctimingPnlNum, HwcfgPnlNum, VcoCalPnlNum};
+    const int handles[] = {NewprojPnlNum, MainPnlNum,       RxstartPnlNum, WORPnlNum,
+                           PhyPnlNum,     FramingPnlNum,    PincfgPnlNum,  BasicTestsPnlNum,
+                           ExpertPnlNum,  SynctimingPnlNum, HwcfgPnlNum,   VcoCalPnlNum};
     std::vector<int> numbers;
     for (int h : handles) {
         const ui::PanelState* p = ui::find_panel(h);
@@ -54,8 +56,8 @@ TEST_F(Shell, StartsWithNoProjectOpen) {
     EXPECT_EQ(panel_visible(MainPnlNum), 1);
     for (int c : {MAINPNL_CALCREGS, MAINPNL_EXPERT_2, MAINPNL_SAVEOUT, MAINPNL_VCOCAL,
                   MAINPNL_BASICTEST, MAINPNL_CDMASTER, MAINPNL_CDSLAVE, MAINPNL_EDITMASTER,
-                  MAINPNL_EDITSLAVE, MAINPNL_PHY, MAINPNL_FRAMING, MAINPNL_PINCFG,
-                  MAINPNL_HWCFG, MAINPNL_WORBUT, MAINPNL_SNYCTIMING, MAINPNL_ACK})
+                  MAINPNL_EDITSLAVE, MAINPNL_PHY, MAINPNL_FRAMING, MAINPNL_PINCFG, MAINPNL_HWCFG,
+                  MAINPNL_WORBUT, MAINPNL_SNYCTIMING, MAINPNL_ACK})
         EXPECT_EQ(dimmed(MainPnlNum, c), 1) << c;
     EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_QUIT), 0);
     for (int c : {MAINPNL_TXI, MAINPNL_TXIA, MAINPNL_RXI, MAINPNL_RXIA}) {
@@ -82,9 +84,24 @@ TEST_F(Shell, MissingToolsAreReportedAndStartUpGoesOn) {
 
 TEST_F(Shell, BundledToolsAreFoundWithoutRegistryValues) {
     dir_.put("machine.ini", "");
-    start();
-    EXPECT_EQ(vovezurarova_path, sys::program_dir() / "tools" / "VoVezuRarova" / "bin");
-    EXPECT_EQ(qmprog_path, sys::program_dir() / "tools" / "QMPROG" / "bin");
+    const testsupport::InstalledTree installed(dir_ / "usr");
+    for (const char* tool : {"VoVezuRarova/bin/vovezurarova", "QMPROG/bin/qmprog"})
+        dir_.put(installed.tools / tool, "tool");
+    struct Case {
+        const char* label;
+        std::filesystem::path program; // empty: the build tree the tests run in
+        std::filesystem::path tools;
+    };
+    const Case cases[] = {{"BuildTree", {}, sys::program_dir() / "tools"},
+                          {"Installed", installed.bin, installed.tools}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        sys::set_program_dir_for_tests(c.program);
+        start();
+        EXPECT_EQ(vovezurarova_path, c.tools / "VoVezuRarova" / "bin");
+        EXPECT_EQ(qmprog_path, c.tools / "QMPROG" / "bin");
+    }
+    sys::set_program_dir_for_tests({});
 }
 
 TEST_F(Shell, RunStateTableDimsTheActions) {
@@ -110,7 +127,8 @@ TEST_F(Shell, RunStateTableDimsTheActions) {
         set_wlstate(s);
         EXPECT_EQ(wlstate, s);
         for (const Row& r : rows)
-            EXPECT_EQ(dimmed(r.panel_num, r.control), r.dimmed[s]) << "state " << s << " control " << r.control;
+            EXPECT_EQ(dimmed(r.panel_num, r.control), r.dimmed[s])
+                << "state " << s << " control " << r.control;
         EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_CLOSE), 0);
         EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_NEW), 1);
     }
@@ -155,7 +173,7 @@ TEST_F(Shell, ExtendedModeAddsItsItemsOnce) {
         items.emplace_back(label, value);
     }
     const std::vector<std::pair<std::string, int>> expected = {
-        {"PSK shaped", 5}, {"ASK (shaped)", 2}, {"ASK", 0},   {"MSK", 7},
+        {"PSK shaped", 5}, {"ASK (shaped)", 2}, {"ASK", 0},           {"MSK", 7},
         {"FSK", 8},        {"GFSK BT= 0.3", 9}, {"GFSK BT= 0.5", 10}, {"4-FSK", 11},
         {"ASK", 0},        {"ASK shaped", 2},   {"AFSK", 12}};
     EXPECT_EQ(items, expected);
@@ -189,9 +207,14 @@ TEST_F(Shell, QuitAsksWhenModified) {
         bool ends;
     };
     const Case cases[] = {
-        {0, 1, false}, {0, HeadlessFrontEnd::kEscape, false}, {0, 2, true},
-        {0, 3, true},  {0, HeadlessFrontEnd::kEnter, true},   {1, 1, false},
-        {1, 2, true},  {1, 3, true},
+        {0, 1, false},
+        {0, HeadlessFrontEnd::kEscape, false},
+        {0, 2, true},
+        {0, 3, true},
+        {0, HeadlessFrontEnd::kEnter, true},
+        {1, 1, false},
+        {1, 2, true},
+        {1, 3, true},
     };
     start();
     projectdir = dir_ / "project";
@@ -205,7 +228,8 @@ TEST_F(Shell, QuitAsksWhenModified) {
     EXPECT_TRUE(std::filesystem::exists(projectdir / "qmwavelorestate.xml"));
     EXPECT_TRUE(std::filesystem::exists(projectdir / "QM_Wave_Lore_output" / "config.c"));
     const ui::PopupRecord& p = fe_.popups().back();
-    EXPECT_EQ(p.buttons, (std::vector<std::string>{"Cancel", "Exit without saving", "Save & exit"}));
+    EXPECT_EQ(p.buttons,
+              (std::vector<std::string>{"Cancel", "Exit without saving", "Save & exit"}));
     EXPECT_EQ(p.focus_button, 3);
     EXPECT_EQ(p.enter_button, 3);
     EXPECT_EQ(p.escape_button, 1);
@@ -237,6 +261,63 @@ TEST_F(Shell, WinMainShowsTheFirstScreenAndRunsUntilQuit) {
         fe_.click(MainPnlNum, MAINPNL_QUIT);
     });
     EXPECT_EQ(WinMain(), 0);
+}
+
+TEST_F(Shell, StartUpInstallsEveryPanelFunction) {
+    EXPECT_TRUE(panel_hooks_complete(panel_hooks));
+}
+
+TEST_F(Shell, StartUpRefusesAnEmptyPanelFunction) {
+    const PanelHooks installed = panel_hooks;
+    for_each_panel_hook(installed, [&installed](const char* name, const auto&) {
+        PanelHooks h = installed;
+        for_each_panel_hook(h, [name](const char* n, auto& entry) {
+            if (std::string_view(n) == name) entry = nullptr;
+        });
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(panel_hooks_complete(h)) << name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("QM-WaveLore: start-up stopped: the panel function ") + name +
+                      " is not installed\n");
+    });
+}
+
+// Whatever a test of the tool changes, its fixture puts back as the program starts.
+class StartedAndChanged : public testsupport::ToolFixture {
+  public:
+    void TestBody() override {
+        start();
+        set_internalversion();
+        testsupport::change_every_global();
+    }
+    void run() {
+        SetUp();
+        TestBody();
+        TearDown();
+    }
+};
+
+TEST(FixtureReset, ToolFixtureLeavesEveryGlobalAtItsStart) {
+    StartedAndChanged().run();
+    testsupport::expect_globals_at_start();
+    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(gui_disabled, 0);
+    EXPECT_EQ(internalversion, 0);
+}
+
+TEST_F(Shell, WinMainEndsAtOnceWithoutItsData) {
+    ui::reset_user_interface();
+    const std::filesystem::path empty = dir_ / "program";
+    std::filesystem::create_directories(empty);
+    sys::set_program_dir_for_tests(empty);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Program data not found: " + (empty / "qm7310_regs.tab").string() +
+                  "\nProgram data not found: " + (empty / "template_firmware_7310").string() +
+                  "\n");
+    sys::set_program_dir_for_tests({});
+    EXPECT_TRUE(fe_.popups().empty());
 }
 
 TEST(ShellStartUp, FailsWithoutFrontEnd) {

@@ -30,7 +30,7 @@ constexpr std::string_view usage =
     "--flashprog checks the Intel HEX image and flashes it into the simulated kit,\n"
     "$XDG_STATE_HOME/qm-wavelore/kit/firmware.hex (default ~/.local/state). Other image\n"
     "formats cannot be checked and are refused.\n"
-    "SCRIPT is the VCO calibration script: the result file that its first line names gets\n"
+    "SCRIPT is the VCO calibration script: the result file that its first command names gets\n"
     "the measurements of a simulated external-inductor VCO (48 MHz crystal), written and\n"
     "flushed a block of 50 records at a time, then \"END\".\n"
     "\n"
@@ -158,7 +158,7 @@ int run_script(const fs::path& script, const Sim& sim) {
     }
     const std::optional<std::string> result = qmprog::script_output_path(*text);
     if (!result) {
-        std::cerr << "qmprog: the first line of " << script.string()
+        std::cerr << "qmprog: the first command of " << script.string()
                   << " names no result file that can be read without Tcl\n";
         return 2;
     }

@@ -6,6 +6,7 @@
 #include "tools/vovezurarova/cbp_project.h"
 #include "tools/vovezurarova/sdcc_build.h"
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -27,7 +28,9 @@ constexpr std::string_view usage = "Usage: vovezurarova --build PROJECT.cbp\n"
                                    "image was written, 1 otherwise. Only SDCC projects can be "
                                    "built.\n"
                                    "Without --build the project is opened in Code::Blocks when "
-                                   "codeblocks is installed.\n";
+                                   "codeblocks is installed,\n"
+                                   "else its folder with xdg-open; exit status 1 when neither "
+                                   "can open it.\n";
 
 int build(const fs::path& cbp) {
     const vovezurarova::CbpReadResult read = vovezurarova::read_cbp(cbp);
@@ -61,19 +64,38 @@ int build(const fs::path& cbp) {
     return 0;
 }
 
+// How long an opener may take to fail before it counts as open.
+constexpr std::chrono::milliseconds opener_wait{1000};
+
+// Code::Blocks opens the project itself, the desktop's opener at least its folder. Exit 1
+// with the reason when neither is there or each fails at once.
 int open_project(const fs::path& cbp) {
     std::error_code ec;
     const fs::path project = fs::absolute(cbp, ec);
-    const fs::path ide = sys::find_executable("codeblocks");
-    if (ide.empty()) {
-        std::cout << "Code::Blocks is not installed. The project is " << project.string() << '\n';
-        return 0;
+    const struct {
+        const char* program;
+        fs::path target;
+    } openers[] = {{"codeblocks", project}, {"xdg-open", project.parent_path()}};
+    std::string failures;
+    for (const auto& o : openers) {
+        const fs::path exe = sys::find_executable(o.program);
+        if (exe.empty()) continue;
+        const sys::DetachedLaunch launch =
+            sys::launch_detached({exe, {o.target.string()}, {}}, opener_wait);
+        if (launch.running || launch.result.ok()) return 0;
+        failures += std::string(o.program) + " could not open " + o.target.string() + " (" +
+                    (launch.result.started && !launch.result.signalled
+                         ? "exit status " + std::to_string(launch.result.exit_code)
+                         : launch.result.error) +
+                    ").\n";
     }
-    if (const sys::Status s = sys::launch_detached({ide, {project.string()}, {}}); !s) {
-        std::cerr << "vovezurarova: " << s.error << '\n';
-        return 1;
-    }
-    return 0;
+    if (failures.empty())
+        std::cout << "Neither Code::Blocks nor xdg-open is installed, so nothing can open the "
+                     "project.\n";
+    else
+        std::cout << failures;
+    std::cout << "The project is " << project.string() << '\n';
+    return 1;
 }
 
 } // namespace

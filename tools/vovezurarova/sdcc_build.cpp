@@ -105,7 +105,7 @@ bool sdcc_build(const CbpProject& p, const fs::path& sdcc, std::ostream& out) {
         args.insert(args.end(), {"-o", p.output.string()});
         linked = cc.run(args) && sys::file_exists(p.output);
     }
-    sys::delete_file(*log);
+    if (const sys::Status removed = sys::delete_file(*log); !removed) out << removed.error << '\n';
     return linked;
 }
 

@@ -9,7 +9,7 @@ Panel uir_panels::expert_panel() {
                 {UIR_CONTROL(EXPERT_DECORATION)},
                 {UIR_CONTROL(EXPERT_XPERTTABLE), .kind = Kind::Table, .callback = "xpert_table_CB",
                  .columns = {"Register", "Address", "Default Value", "Custom Value"},
-                 .layout = {"Registers", 0, 0, 2}, .column_editable = {false, false, false, true}},
+                 .column_editable = {false, false, false, true}, .layout = {"Registers", 0, 0, 2}},
                 {UIR_CONTROL(EXPERT_CLOSE), .kind = Kind::Button, .label = "Close",
                  .callback = "QuitPnl", .layout = {"", 0, 1}},
                 {UIR_CONTROL(EXPERT_RESETEXPERT), .kind = Kind::Button, .label = "Reset Changes",

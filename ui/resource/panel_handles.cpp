@@ -25,10 +25,18 @@ struct LoadStep {
 };
 
 const LoadStep load_order[] = {
-    {&NewprojPnlNum, NEWPROJPNL}, {&MainPnlNum, MAINPNL},       {&RxstartPnlNum, RXSTARTPNL},
-    {&WORPnlNum, WORPNL},         {&MenuBarNum, 0},             {&PhyPnlNum, PHY},
-    {&FramingPnlNum, FRAMING},    {&PincfgPnlNum, PINCFG},      {&BasicTestsPnlNum, BASICTESTS},
-    {&ExpertPnlNum, EXPERT},      {&SynctimingPnlNum, SYNCTIMING}, {&HwcfgPnlNum, HWCFG},
+    {&NewprojPnlNum, NEWPROJPNL},
+    {&MainPnlNum, MAINPNL},
+    {&RxstartPnlNum, RXSTARTPNL},
+    {&WORPnlNum, WORPNL},
+    {&MenuBarNum, 0},
+    {&PhyPnlNum, PHY},
+    {&FramingPnlNum, FRAMING},
+    {&PincfgPnlNum, PINCFG},
+    {&BasicTestsPnlNum, BASICTESTS},
+    {&ExpertPnlNum, EXPERT},
+    {&SynctimingPnlNum, SYNCTIMING},
+    {&HwcfgPnlNum, HWCFG},
     {&VcoCalPnlNum, VCOCAL},
 };
 

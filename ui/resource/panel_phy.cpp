@@ -13,8 +13,9 @@ const char* const lbt = "Listen before talk";
 } // namespace
 
 // Units are the panel's (MHz, kHz, kS/s); the accessors convert. Carrier, reference and symbol
-// rate enforce their ranges until the extended mode lifts them; the other ranges only guide
-// the editor, so that values that the rules compute or a project brings are never altered.
+// rate enforce their ranges until the extended mode lifts them, and the number of channels
+// always; the other ranges only guide the editor, so that values that the rules compute or a
+// project brings are never altered.
 // The synthesizer and IF controls stay hidden until the extended mode.
 Panel uir_panels::phy_panel() {
     return {
@@ -69,8 +70,9 @@ Panel uir_panels::phy_panel() {
              .precision = 3, .callback = "chbw_CB", .layout = {radio, 2, 0}},
             {UIR_CONTROL(PHY_MINCHBWMSG), .kind = Kind::TextMsg, .type = ValueType::Text,
              .text = "Minimum", .layout = {radio, 2, 1}},
+            // The firmware holds the count in a uint8_t; whatever comes in is held to 1 .. 255.
             {UIR_CONTROL(PHY_NRCHANNELS), .kind = Kind::Numeric, .type = ValueType::Int,
-             .label = "Number of channels", .value = 1, .min = 1, .max = 1000,
+             .label = "Number of channels", .value = 1, .min = 1, .max = 255, .range_check = true,
              .callback = "nrchn_CB", .layout = {radio, 1, 0}},
             {UIR_CONTROL(PHY_FREQMAXCHN), .kind = Kind::Numeric, .type = ValueType::Double,
              .label = "Freq topmost channel [MHz]", .value = 868.3, .min = 0.0, .max = 10000.0,

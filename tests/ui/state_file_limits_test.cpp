@@ -1,0 +1,354 @@
+// Open, Calculate and Save of a project whose state file holds numbers at the limits of
+// their read forms. The sanitizer build reports any of them that reaches undefined
+// arithmetic; every build checks the constants that such values used to wrap.
+#include "engine/settings_phy.h"
+#include "engine/settings_timing.h"
+#include "engine/state.h"
+#include "output/code_snippets.h"
+#include "output/fileio.h"
+#include "platform/sys/program_dir.h"
+#include "support/temp_dir.h"
+#include "support/tool_fixture.h"
+#include "ui/gui_newprojectpnl.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Texts at the limits of each read form.
+const std::vector<std::string> kInt = {"2147483647", "-2147483648", "-1", "0"};
+const std::vector<std::string> kUnsigned = {"4294967295", "2147483648", "0"};
+const std::vector<std::string> kHex = {"0xFFFFFFFF", "0x80000000", "0x0"};
+const std::vector<std::string> kByte = {"0xFF", "0x80", "0x00"};
+const std::vector<std::string> kDouble = {"1e308", "-1e308", "1e-308", "-1e-308", "0"};
+const std::vector<std::string> kTwoDoubles = {"1e308 -1e308", "-1e308 1e308", "1e-308 0"};
+const std::vector<std::string> kThreeDoubles = {"1e308 1e308 1e308", "-1e308 0 1e308",
+                                                "1e-308 -1e-308 0"};
+
+struct Key {
+    const char* section; // nullptr: a child of the root
+    const char* key;
+    const std::vector<std::string>* texts;
+};
+
+// Every key of the state file that holds a number. iv first: it switches the extended mode
+// on for every case after it, so that carrier, reference and symbol rate reach the
+// computations without their panel limits.
+const Key kKeys[] = {
+    {nullptr, "iv", &kInt},
+    {nullptr, "compiler", &kUnsigned},
+    {"MODE", "txmode", &kInt},
+    {"MODE", "rxmode", &kInt},
+    {"MODE", "packetgap", &kDouble},
+    {"MODE", "worper", &kInt},
+    {"MODE", "ack", &kInt},
+    {"MODE", "ack_nr_retx", &kInt},
+    {"RXSTARTUP", "RSSIABSTHR", &kByte},
+    {"RXSTARTUP", "BGNDRSSITHR", &kByte},
+    {"RXSTARTUP", "compute_bgndrssi", &kInt},
+    {"KITCONFIG", "kittype_0", &kInt},
+    {"KITCONFIG", "use_lcd_0", &kInt},
+    {"KITCONFIG", "use_dbglink_0", &kInt},
+    {"KITCONFIG", "use_com0_0", &kInt},
+    {"KITCONFIG", "dbgmsg_0", &kInt},
+    {"KITCONFIG", "mcusleep_0", &kInt},
+    {"PINCONFIG", "refosc", &kByte},
+    {"PINCONFIG", "vcocal", &kByte},
+    {"PINCONFIG", "pa", &kByte},
+    {"PINCONFIG", "lf", &kByte},
+    {"PINCONFIG", "vcomode", &kByte},
+    {"PINCONFIG", "pinfuncantsel", &kByte},
+    {"PINCONFIG", "pinfuncpwramp", &kByte},
+    {"PINCONFIG", "pinfuncirq", &kByte},
+    {"PINCONFIG", "pinfuncsysclk", &kByte},
+    {"PINCONFIG", "pinfuncdclk", &kByte},
+    {"PINCONFIG", "pinfuncdata", &kByte},
+    {"PINCONFIG", "dacconfig", &kHex},
+    {"PINCONFIG", "dacvalue", &kHex},
+    {"PHY", "fcarrier", &kDouble},
+    {"PHY", "rfdiv", &kInt},
+    {"PHY", "manual_vcoi", &kByte},
+    {"PHY", "vcoi", &kByte},
+    {"PHY", "cpi_tx", &kByte},
+    {"PHY", "cpi_rx", &kByte},
+    {"PHY", "filt_tx", &kByte},
+    {"PHY", "filt_rx", &kByte},
+    {"PHY", "afsk_mark", &kDouble},
+    {"PHY", "afsk_space", &kDouble},
+    {"PHY", "fxtal", &kDouble},
+    {"PHY", "maxafc_outer", &kDouble},
+    {"PHY", "br", &kDouble},
+    {"PHY", "chbw", &kDouble},
+    {"PHY", "modulation", &kHex},
+    {"PHY", "modh", &kDouble},
+    {"PHY", "halfdev", &kDouble},
+    {"PHY", "txpwr", &kDouble},
+    {"PHY", "bw", &kDouble},
+    {"PHY", "encoding", &kByte},
+    {"PHY", "xtalcap", &kHex},
+    {"PHY", "adcclkdiv", &kHex},
+    {"PHY", "nrchannels", &kInt},
+    {"PHY", "acq_channelstate", &kInt},
+    {"PHY", "channelstate_per", &kInt},
+    {"PHY", "fec", &kInt},
+    {"PHY", "chanbusythr", &kInt},
+    {"PHY", "lbt_retries", &kInt},
+    {"PHY", "lbt_forcetx", &kInt},
+    {"PHY", "manualfif", &kInt},
+    {"PHY", "fif", &kDouble},
+    {"FRAMING", "preamble_len", &kInt},
+    {"FRAMING", "preamble_char", &kByte},
+    {"FRAMING", "preamble_unenc", &kInt},
+    {"FRAMING", "preamble_appendbits", &kInt},
+    {"FRAMING", "preamble_appendpattern", &kByte},
+    {"FRAMING", "wakeup_preamble_len", &kInt},
+    {"FRAMING", "sync_unenc", &kInt},
+    {"FRAMING", "framing_mode", &kByte},
+    {"FRAMING", "syncword_len", &kInt},
+    {"FRAMING", "syncword", &kHex},
+    {"FRAMING", "len_byte_enabled", &kInt},
+    {"FRAMING", "lenpos", &kByte},
+    {"FRAMING", "lenbits", &kByte},
+    {"FRAMING", "lenoffs", &kByte},
+    {"FRAMING", "pktmaxlen", &kByte},
+    {"FRAMING", "addrlen", &kByte},
+    {"FRAMING", "addrpos", &kByte},
+    {"FRAMING", "master_addr", &kHex},
+    {"FRAMING", "slave_addr", &kHex},
+    {"FRAMING", "addr_mask", &kHex},
+    {"FRAMING", "sfdcallback", &kInt},
+    {"FRAMING", "msb_first", &kInt},
+    {"FRAMING", "crc_skip_first", &kInt},
+    {"FRAMING", "crcmode", &kHex},
+    {"FRAMING", "crcinit", &kHex},
+    {"FRAMING", "pktacceptflags", &kHex},
+    {"FRAMING", "insert_counter", &kInt},
+    {"FRAMING", "counter_pos", &kInt},
+    {"FRAMING", "maclen", &kInt},
+    {"FRAMING", "use_ackcounter", &kInt},
+    {"FRAMING", "ackcounterpos", &kInt},
+    {"FRAMING", "senderaddrpos", &kInt},
+    {"FRAMING", "tx_senderaddr", &kInt},
+    {"SYNCTIMING", "LPOSCFREQUENCY", &kDouble},
+    {"SYNCTIMING", "LPOSCPPM", &kDouble},
+    {"SYNCTIMING", "POWERUPDELAY", &kDouble},
+    {"SYNCTIMING", "RESYNCTIMEOUTPU", &kDouble},
+    {"SYNCTIMING", "RESYNCNLOST", &kInt},
+    {"SYNCTIMING", "RESYNCTIMEOUT", &kInt},
+    {"SYNCTIMING", "RESYNCPAUSE", &kDouble},
+    {"SYNCTIMING", "RADIOXTALPRESTART", &kDouble},
+    {"SYNCTIMING", "RXMARGIN", &kDouble},
+    {"SYNCTIMING", "RXMARGINRESYNC", &kDouble},
+    {"VCOCAL", "MINFREQ", &kDouble},
+    {"VCOCAL", "MAXFREQ", &kDouble},
+    {"VCOCAL", "RANGEBORDERPOLY", &kThreeDoubles},
+    {"VCOCAL", "VCOIPOLY0", &kTwoDoubles},
+    {"VCOCAL", "VCOIPOLY15", &kTwoDoubles},
+};
+
+struct Setting {
+    const char* section;
+    const char* key;
+    std::optional<std::string> text; // none: the key is left out
+};
+using Settings = std::vector<Setting>;
+
+// The receive and transmit modes: continuous, wake-on-radio, and synchronized with the
+// master on the LPXOSC timer.
+const Settings kModes[] = {
+    {{"MODE", "rxmode", "0"}, {"MODE", "txmode", "0"}},
+    {{"MODE", "rxmode", "1"}, {"MODE", "txmode", "0"}},
+    {{"MODE", "rxmode", "2"}, {"MODE", "txmode", "1"}},
+};
+
+// The lengths and counts that add up in the generated constants, all at one text.
+Settings summands_at(const std::string& text) {
+    Settings s;
+    for (const auto& [section, key] : {std::pair{"FRAMING", "preamble_len"},
+                                       {"FRAMING", "wakeup_preamble_len"},
+                                       {"FRAMING", "preamble_appendbits"},
+                                       {"FRAMING", "syncword_len"},
+                                       {"SYNCTIMING", "RESYNCNLOST"},
+                                       {"SYNCTIMING", "RESYNCTIMEOUT"},
+                                       {"PHY", "nrchannels"}})
+        s.push_back({section, key, text});
+    return s;
+}
+
+// Several limits at once, tried in every mode: the summands at both ends, the clocks and
+// rates that times are divided by, the wake-on-radio period that a missing wake-up preamble
+// follows, and a calibration of the external-inductor VCO.
+const Settings kTogether[] = {
+    summands_at("2147483647"),
+    summands_at("-2147483648"),
+    {{"MODE", "packetgap", "1e308"},
+     {"SYNCTIMING", "LPOSCFREQUENCY", "1e308"},
+     {"SYNCTIMING", "LPOSCPPM", "1e308"},
+     {"PHY", "br", "1e-308"},
+     {"FRAMING", "wakeup_preamble_len", "2147483647"}},
+    // Without a wake-up preamble it follows from the wake-on-radio period.
+    {{"MODE", "worper", "2147483647"}, {"FRAMING", "wakeup_preamble_len", std::nullopt}},
+    {{"MODE", "worper", "-2147483648"}, {"FRAMING", "wakeup_preamble_len", std::nullopt}},
+    {{"PINCONFIG", "vcomode", "0x01"},
+     {"PINCONFIG", "vcocal", "0x01"},
+     {"VCOCAL", "MINFREQ", "1"},
+     {"VCOCAL", "MAXFREQ", "1e308"},
+     {"VCOCAL", "RANGEBORDERPOLY", "1e308 -1e308 1e308"},
+     {"VCOCAL", "VCOIPOLY0", "1e308 1e308"},
+     {"VCOCAL", "VCOIPOLY7", "-1e308 1e-308"}},
+};
+
+std::string describe(const Settings& settings) {
+    std::string d;
+    for (const Setting& s : settings)
+        d += std::string(s.section ? s.section : "") + "/" + s.key + "=" +
+             s.text.value_or("(none)") + " ";
+    return d;
+}
+
+// The warning of Open when a synchronous time of the file needs more ticks than the timer
+// counts: a time of 1e308 s at the template's 32768 Hz, or any of the template's times at a
+// clock of 1e308 Hz. None otherwise.
+std::optional<std::string> limit_warning(const Settings& settings) {
+    const std::string times[] = {"POWERUPDELAY",      "RESYNCTIMEOUTPU", "RESYNCPAUSE",
+                                 "RADIOXTALPRESTART", "RXMARGIN",        "RXMARGINRESYNC"};
+    bool long_time = false;
+    bool fast_clock = false;
+    for (const Setting& s : settings) {
+        if (!s.section || std::string(s.section) != "SYNCTIMING" || s.text != "1e308") continue;
+        fast_clock = fast_clock || std::string(s.key) == "LPOSCFREQUENCY";
+        long_time =
+            long_time || std::find(std::begin(times), std::end(times), s.key) != std::end(times);
+    }
+    if (!fast_clock && !long_time) return std::nullopt;
+    return std::string("A time is longer than the wake-up timer can count.\n"
+                       "It has been limited to ") +
+           (fast_clock ? "0.000" : "131072.000") + " s.";
+}
+
+class StateFileLimits : public testsupport::ToolFixture {
+  protected:
+    void SetUp() override {
+        ToolFixture::SetUp();
+        if (HasFatalFailure()) return;
+        register_gui_newprojectpnl_callbacks();
+        start();
+        fs::create_directories(project_ / CODE_SNIPPETS_DIR);
+        const fs::path tmpl = sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME;
+        ASSERT_TRUE(template_.load_file(tmpl.c_str())) << tmpl;
+    }
+    void TearDown() override {
+        projectdir.clear();
+        ToolFixture::TearDown();
+    }
+
+    // The template state file with the given key texts in place of its own.
+    std::string state_file(const Settings& settings) const {
+        pugi::xml_document doc;
+        doc.reset(template_);
+        for (const Setting& s : settings) {
+            pugi::xml_node parent = doc.document_element();
+            if (s.section) parent = parent.child(s.section);
+            pugi::xml_node key = parent.child(s.key);
+            if (!s.text) {
+                parent.remove_child(key);
+                continue;
+            }
+            if (!key) key = parent.append_child(s.key);
+            key.text().set(s.text->c_str());
+        }
+        std::ostringstream out;
+        doc.save(out);
+        return out.str();
+    }
+
+    // Project Open with the given settings, then Calculate and Save as the user does; the
+    // config.c that Save wrote.
+    std::string open_calculate_save(const Settings& settings) {
+        SCOPED_TRACE(describe(settings));
+        project_dir_.put(STATE_FILE_NAME, state_file(settings));
+        fe_.expect_dir_select("Select Project Directory", project_.string());
+        if (const auto warning = limit_warning(settings)) fe_.expect_message("Warning", *warning);
+        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
+        EXPECT_EQ(projectdir, project_);
+        calcregs();
+        EXPECT_EQ(saveout(0), 0);
+        set_wlstate(3);
+        return project_dir_.text_of(fs::path(CODE_SNIPPETS_DIR) / "config.c").value_or("");
+    }
+
+    // Save syncs every file it writes, and these tests save some hundred times: the project
+    // lives in the memory file system where there is one.
+    testsupport::TempDir project_dir_{fs::is_directory("/dev/shm") ? "/dev/shm/qmw_limits_"
+                                                                   : "qmw_limits_"};
+    fs::path project_ = project_dir_.path();
+    pugi::xml_document template_;
+};
+
+Settings with_mode(Settings settings, std::size_t mode) {
+    settings.insert(settings.begin(), kModes[mode].begin(), kModes[mode].end());
+    return settings;
+}
+
+// One key at a time, each text in the next of the modes in turn; then the keys together in
+// every mode. The sanitizer build fails on any undefined arithmetic on the way.
+TEST_F(StateFileLimits, EveryNumberAtItsLimitsOpensCalculatesAndSaves) {
+    std::size_t turn = 0;
+    for (const Key& k : kKeys)
+        for (const std::string& text : *k.texts)
+            open_calculate_save(with_mode({{k.section, k.key, text}}, turn++ % 3));
+    for (const Settings& together : kTogether)
+        for (std::size_t mode = 0; mode < 3; ++mode)
+            open_calculate_save(with_mode(together, mode));
+}
+
+// The constants that these values used to wrap: sums and counts that went past their range
+// and came out negative or small.
+TEST_F(StateFileLimits, LongPreamblesAndCountsDoNotWrapInTheConstants) {
+    const struct {
+        Settings settings;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // 1200 ms of wake-up preamble at 10 kbit/s are 12000 bits.
+        {{{"FRAMING", "preamble_len", "2147483647"}},
+         {"qmradio_phy_preamble_wor_longlen = 8388654;", "qmradio_phy_preamble_wor_len = 223;",
+          "qmradio_phy_preamble_longlen = 8388607;", "qmradio_phy_preamble_len = 255;"}},
+        // INT_MAX ms are more bits than an int holds: the count stops at INT_MAX, raised to
+        // whole bytes.
+        {{{"FRAMING", "wakeup_preamble_len", "2147483647"}},
+         {"qmradio_phy_preamble_wor_longlen = 8388608;", "qmradio_phy_preamble_wor_len = 32;"}},
+        {{{"SYNCTIMING", "RESYNCNLOST", "2147483647"}},
+         {"qmradio_sync_slave_resyncloss = 2147483648;"}},
+        {{{"SYNCTIMING", "RESYNCNLOST", "254"}}, {"qmradio_sync_slave_resyncloss = 255;"}},
+        // Counts past the timer's stay at its limit (printed as -1, 0xFFFFFFFF), where one
+        // more tick used to wrap them to 0 and 1600 more to 1599: an acknowledgement time-out
+        // of 2^31 preamble bits at 100 S/s, a clock error of 1e308 ppm.
+        {{{"FRAMING", "preamble_len", "2147483647"}, {"PHY", "br", "100"}},
+         {"qmradio_framing_ack_timeout = -1;"}},
+        {{{"SYNCTIMING", "LPOSCPPM", "1e308"}}, {"qmradio_sync_slave_maxperiod = -1;"}},
+        {{{"PHY", "nrchannels", "1000000"}},
+         {"qmradio_phy_nrchannels = 255;", "qmradio_phy_chanfreq[255] = {",
+          "qmradio_phy_chanpllrng[255];"}},
+        {{{"PHY", "nrchannels", "-5"}},
+         {"qmradio_phy_nrchannels = 1;", "qmradio_phy_chanfreq[1] = {"}},
+    };
+    for (const auto& c : cases) {
+        const std::string config = open_calculate_save(with_mode(c.settings, 0));
+        for (const std::string& line : c.lines)
+            EXPECT_NE(config.find(line), std::string::npos) << describe(c.settings) << line;
+    }
+}
+
+} // namespace
