@@ -31,13 +31,19 @@ constexpr std::size_t exact_digits = 7;
 
 std::unique_ptr<Table> loaded;
 std::unique_ptr<Table> expected;
+// Every entry zero with the default name "QM7310_0x%03X", made once.
+std::unique_ptr<Table> defaults;
 
 void fail(const std::string& what) {
     std::fprintf(stderr, "description file: %s\n", what.c_str());
     std::abort();
 }
 
-bool is_c_identifier(std::string_view s) {
+// The checks take no coverage: walking all 12,308 entries on every input would steer
+// nothing and cost most of the run.
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
+NO_COVERAGE bool is_c_identifier(std::string_view s) {
     const auto letter = [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
     };
@@ -47,7 +53,7 @@ bool is_c_identifier(std::string_view s) {
     return true;
 }
 
-std::string_view name_of(const qm7310_reg& r) {
+NO_COVERAGE std::string_view name_of(const qm7310_reg& r) {
     return {r.name, strnlen(r.name, sizeof r.name)};
 }
 
@@ -64,11 +70,7 @@ bool exact(std::string_view field) {
 
 // The table of a plain reading; no value when the text holds a number it may not take exactly.
 bool plain_reading(std::string_view text, Table& t) {
-    for (unsigned i = 0; i < QM7310_NUM_REGS; ++i) {
-        qm7310_reg& r = t.regs[i];
-        std::memset(&r, 0, sizeof r);
-        std::snprintf(r.name, sizeof r.name, "QM7310_0x%03X", i);
-    }
+    t = *defaults;
     while (!text.empty()) {
         // What fgets leaves in the buffer, as far as a C string goes.
         std::size_t n = std::min(text.size(), buffer_chars - 1);
@@ -96,32 +98,46 @@ bool plain_reading(std::string_view text, Table& t) {
     return true;
 }
 
+// Every entry as a clean reload leaves it, with a name that is a C identifier.
+NO_COVERAGE void check_clean(const Table& t) {
+    for (unsigned i = 0; i < QM7310_NUM_REGS; ++i) {
+        const qm7310_reg& r = t.regs[i];
+        if (!is_c_identifier(name_of(r))) fail("entry " + std::to_string(i) + ": a bad name");
+        if (r.value != r.resetvalue || r.xpertvalue != r.resetvalue || r.mask != 0 ||
+            r.usexpertvalue != 0)
+            fail("entry " + std::to_string(i) + ": not as a clean reload leaves it");
+    }
+}
+
+NO_COVERAGE void check_same(const Table& loaded, const Table& expected) {
+    for (unsigned i = 0; i < QM7310_NUM_REGS; ++i) {
+        const qm7310_reg& r = loaded.regs[i];
+        const qm7310_reg& e = expected.regs[i];
+        if (name_of(r) != name_of(e) || r.resetvalue != e.resetvalue)
+            fail("entry " + std::to_string(i) + ": " + std::string(name_of(r)) + " " +
+                 std::to_string(r.resetvalue) + ", a plain reading gives " +
+                 std::string(name_of(e)) + " " + std::to_string(e.resetvalue));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     loaded = std::make_unique<Table>();
     expected = std::make_unique<Table>();
+    defaults = std::make_unique<Table>();
+    for (unsigned i = 0; i < QM7310_NUM_REGS; ++i) {
+        qm7310_reg& r = defaults->regs[i];
+        std::memset(&r, 0, sizeof r);
+        std::snprintf(r.name, sizeof r.name, "QM7310_0x%03X", i);
+    }
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     load_description(text, loaded->regs);
-    for (unsigned i = 0; i < QM7310_NUM_REGS; ++i) {
-        const qm7310_reg& r = loaded->regs[i];
-        if (!is_c_identifier(name_of(r))) fail("entry " + std::to_string(i) + ": a bad name");
-        if (r.value != r.resetvalue || r.xpertvalue != r.resetvalue || r.mask != 0 ||
-            r.usexpertvalue != 0)
-            fail("entry " + std::to_string(i) + ": not as a clean reload leaves it");
-    }
-    if (!plain_reading(text, *expected)) return 0;
-    for (unsigned i = 0; i < QM7310_NUM_REGS; ++i) {
-        const qm7310_reg& r = loaded->regs[i];
-        const qm7310_reg& e = expected->regs[i];
-        if (name_of(r) != name_of(e) || r.resetvalue != e.resetvalue)
-            fail("entry " + std::to_string(i) + ": " + std::string(name_of(r)) + " " +
-                 std::to_string(r.resetvalue) + ", a plain reading gives " +
-                 std::string(name_of(e)) + " " + std::to_string(e.resetvalue));
-    }
+    check_clean(*loaded);
+    if (plain_reading(text, *expected)) check_same(*loaded, *expected);
     return 0;
 }
