@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 // Appends one assignment line "\t<name> = 0x<byte>;" per register of set 0, 1 or 2 that
 // the firmware writes (overridden, or written by the computation), in ascending address.
@@ -28,3 +29,6 @@ sys::Status write_xml();
 // 0 when the file was applied; 1 when it cannot be loaded, is not a regular file or is larger
 // than STATE_FILE_MAX_BYTES ("Error" popup, only the register table reloaded).
 int read_xml(const std::filesystem::path& path);
+// The same for the text of a state file once read: 0 when it was applied, 1 when it does not
+// parse.
+int read_xml_text(std::string_view text);

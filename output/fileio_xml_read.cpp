@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -493,25 +494,34 @@ void read_vcocal(pugi::xml_node s) {
     set_vcocalib(c);
 }
 
+int not_read() {
+    MessagePopup("Error", "Could not read configuration file");
+    return 1;
+}
+
 } // namespace
 
 int read_xml(const std::filesystem::path& path) {
-    InitRegisters(0);
     // Read first: a folder, FIFO, device or oversized file is refused here, before the parser.
     std::optional<std::string> text = sys::read_regular_file(path, STATE_FILE_MAX_BYTES);
+    if (!text) {
+        InitRegisters(0);
+        return not_read();
+    }
+    return read_xml_text(*text);
+}
+
+int read_xml_text(std::string_view text) {
+    InitRegisters(0);
     pugi::xml_document doc;
     // Parsed from a copy, so that the register section can be read from the text itself.
-    const pugi::xml_parse_result parsed =
-        text ? doc.load_buffer(text->data(), text->size()) : pugi::xml_parse_result{};
-    if (!text || !parsed) {
-        MessagePopup("Error", "Could not read configuration file");
-        return 1;
-    }
+    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+    if (!parsed) return not_read();
     const pugi::xml_node root = doc.document_element();
     check_version(root);
     if (const auto v = read_d(root, "iv"); v && *v != 0) call_hook(panel_hooks.set_internalversion);
     if (const auto v = read_u(root, "compiler")) state_set_compiler(static_cast<int>(*v));
-    read_registers(root, *text, parsed);
+    read_registers(root, text, parsed);
     read_mode(root.child("MODE"));
     read_rxstartup(root.child("RXSTARTUP"));
     read_kitconfig(root.child("KITCONFIG"));

@@ -296,9 +296,13 @@ int vcocal_launch() {
         delete_temp_file(*script);
         return -1;
     }
-    vcocal_outfile = *out;
-    vcocal_scriptfile = *script;
+    vcocal_begin(*out, *script);
+    return 0;
+}
 
+void vcocal_begin(const fs::path& out, const fs::path& script) {
+    vcocal_outfile = out;
+    vcocal_scriptfile = script;
     vcocal_state = state_running;
     vcocal_greyout();
     set_timer(1);
@@ -309,7 +313,6 @@ int vcocal_launch() {
     vcocal_records.clear();
     vcocal_records.reserve(64);
     vcocal_delivered = false;
-    return 0;
 }
 
 void vcocal_poll() {

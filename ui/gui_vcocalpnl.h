@@ -4,6 +4,7 @@
 #include "engine/settings_timing.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 inline constexpr int vcocal_nsamples = 64; // one tuning-voltage sample per VCOI code 0..63
@@ -29,6 +30,9 @@ const char* get_name_vcocal(); // "VCOCAL"
 
 // The run.
 int vcocal_launch(); // 0, or -1 when it could not start
+// Runs on the result file out that the tool started on script writes, as vcocal_launch does
+// once the tool runs: read from its start on each poll; both files go when the run ends.
+void vcocal_begin(const std::filesystem::path& out, const std::filesystem::path& script);
 void vcocal_poll();
 void vcocal_read_output();
 void vcocal_finish();

@@ -49,9 +49,24 @@ bool istarts_with(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && iequal(s.substr(0, prefix.size()), prefix);
 }
 
+// Bytes compare as unsigned, so that the order is the same wherever char is signed.
 bool iless(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return fold(x) < fold(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(fold(x)) < static_cast<unsigned char>(fold(y));
+    });
+}
+
+// The key path with the blanks around each of its components dropped, so that every way of
+// spelling one key with blanks names it, and a subkey found below a key can be named again.
+std::string key_path(std::string_view key) {
+    std::string path;
+    for (;;) {
+        const auto sep = key.find('\\');
+        path += trim(key.substr(0, sep));
+        if (sep == std::string_view::npos) return path;
+        path += '\\';
+        key.remove_prefix(sep + 1);
+    }
 }
 
 std::string_view value_name(std::string_view name) {
@@ -79,7 +94,7 @@ std::vector<Item> parse(const std::vector<std::string>& lines) {
             in_section = text.size() > 2 && text.back() == ']' &&
                          !trim(text.substr(1, text.size() - 2)).empty();
             if (!in_section) continue;
-            section = trim(text.substr(1, text.size() - 2));
+            section = key_path(text.substr(1, text.size() - 2));
             items[i] = {LineKind::Section, section, {}, {}};
             continue;
         }
@@ -102,7 +117,10 @@ std::optional<HiveText> load(const std::filesystem::path& file) {
     while (!rest.empty()) {
         const auto end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Every CR before the line end goes: a rewrite ends the line in LF alone, and a value
+        // must read the same before and after it.
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         hive.lines.emplace_back(line);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
@@ -156,7 +174,8 @@ std::optional<std::string> registry_read(Hive hive, std::string_view key, std::s
 }
 
 Status registry_write(std::string_view key, std::string_view name, std::string_view value) {
-    key = trim(key);
+    const std::string path = key_path(key);
+    key = path;
     name = value_name(name);
     if (!storable(key, name, value))
         return Status::failure("Cannot store the registry value " + std::string(name) + " of " +
@@ -202,7 +221,8 @@ RegistrySnapshot::~RegistrySnapshot() = default;
 
 std::optional<std::string> RegistrySnapshot::read(std::string_view key,
                                                   std::string_view name) const {
-    key = trim(key);
+    const std::string path = key_path(key);
+    key = path;
     name = value_name(name);
     for (auto it = items_.rbegin(); it != items_.rend(); ++it)
         if (it->kind == LineKind::Value && iequal(it->key, key) && iequal(it->name, name))
@@ -211,7 +231,8 @@ std::optional<std::string> RegistrySnapshot::read(std::string_view key,
 }
 
 bool RegistrySnapshot::key_exists(std::string_view key) const {
-    key = trim(key);
+    const std::string path = key_path(key);
+    key = path;
     if (key.empty()) return false;
     const std::string below = std::string(key) + "\\";
     return std::any_of(items_.begin(), items_.end(), [&](const Item& item) {
@@ -221,7 +242,8 @@ bool RegistrySnapshot::key_exists(std::string_view key) const {
 }
 
 std::vector<std::string> RegistrySnapshot::subkeys(std::string_view key) const {
-    key = trim(key);
+    const std::string path = key_path(key);
+    key = path;
     std::vector<std::string> names;
     if (key.empty()) return names;
     const std::string below = std::string(key) + "\\";

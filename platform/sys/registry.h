@@ -12,10 +12,11 @@
 //   @=text                     "@" names the default (unnamed) value of the key
 //   ; or #                     comment lines
 // Key paths and value names match without regard to (ASCII) case; blanks around
-// a key path or a value name are ignored. A key exists when it has a section or a
-// section lies below it. When a value stands twice, the last one counts.
-// Lines outside a section, lines without '=' or with an empty name are skipped.
-// A missing or unreadable hive file is an empty hive.
+// a key path, each of its components or a value name are ignored. A key exists when it has a
+// section or a section lies below it. When a value stands twice, the last one counts. Lines outside
+// a section, lines without '=' or with an empty name are skipped. Lines end in LF; CRs before it
+// are dropped, and a write ends every line in LF alone. A missing or unreadable hive file is an
+// empty hive.
 #include "platform/sys/status.h"
 
 #include <filesystem>

@@ -159,6 +159,43 @@ void clear_model() {
     m.next_menu_bar = 1;
 }
 
+ModelState save_model() {
+    const Model& m = model();
+    return {{m.panels.begin(), m.panels.end()}, m.menu_bars, m.next_menu_bar};
+}
+
+namespace {
+
+bool same_panels(const std::deque<PanelState>& loaded, const std::vector<PanelState>& saved) {
+    return std::equal(loaded.begin(), loaded.end(), saved.begin(), saved.end(),
+                      [](const PanelState& l, const PanelState& s) {
+                          return l.number == s.number && l.controls.size() == s.controls.size();
+                      });
+}
+
+// Onto the loaded instance of the same resource panel, all but the definitions, which never
+// change once loaded: strings and vectors of an equal size keep their storage.
+void assign_panel(PanelState& to, const PanelState& from) {
+    static_cast<PanelValues&>(to) = from;
+    for (std::size_t i = 0; i < from.controls.size(); ++i)
+        static_cast<ControlValues&>(to.controls[i]) = from.controls[i];
+}
+
+} // namespace
+
+void restore_model(const ModelState& saved) {
+    Model& m = model();
+    if (same_panels(m.panels, saved.panels)) {
+        auto it = m.panels.begin();
+        for (const PanelState& p : saved.panels)
+            assign_panel(*it++, p);
+    } else {
+        m.panels.assign(saved.panels.begin(), saved.panels.end());
+    }
+    m.menu_bars = saved.menu_bars;
+    m.next_menu_bar = saved.next_menu_bar;
+}
+
 void add_model_observer(ModelObserver* observer) {
     if (observer) model().observers.push_back(observer);
 }

@@ -4,6 +4,7 @@
 // it through the const look-ups and changes it only through those operations.
 #include "platform/ui/uir.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,8 @@ struct Plot {
     int y_axis = 0;      // VAL_LEFT_YAXIS, VAL_RIGHT_YAXIS
 };
 
-struct ControlState {
-    uir::Control def;    // as the resource defines it
+// What the operations change of a control: all of its state but its definition.
+struct ControlValues {
     uir::ValueType type; // the type GetCtrlVal/SetCtrlVal move, never None for valued kinds
 
     // Value: numerics, boxes and LEDs in number (exact in the control's type); strings and
@@ -75,14 +76,22 @@ struct ControlState {
     bool auto_refresh = true;
 };
 
-struct PanelState {
+struct ControlState : ControlValues {
+    uir::Control def; // as the resource defines it; never changes once loaded
+};
+
+// A panel but its controls.
+struct PanelValues {
     int handle = 0;
     int number = 0; // resource panel number
     std::string constant;
     std::string title;
     bool visible = false;
-    int active_control = 0;             // 0: none yet
-    int menu_bar = 0;                   // 0: none
+    int active_control = 0; // 0: none yet
+    int menu_bar = 0;       // 0: none
+};
+
+struct PanelState : PanelValues {
     std::vector<ControlState> controls; // controls[id - 1]
 };
 
@@ -103,6 +112,19 @@ struct MenuBarState {
     int panel = 0; // the panel that carries it
     std::vector<MenuState> menus;
 };
+
+// Every panel and menu bar with its state, the panels in the order of their handles, and the
+// handles that the next ones get.
+struct ModelState {
+    std::vector<PanelState> panels;
+    std::map<int, MenuBarState> menu_bars;
+    int next_menu_bar = 1;
+};
+
+// A copy of the panels and menu bars, and putting such a copy back in place of the current
+// ones; the resource and the observers stay as they are (see restore_user_interface).
+ModelState save_model();
+void restore_model(const ModelState& saved);
 
 // The resource that LoadPanel reads (InstallUserInterfaceResource, panels.h).
 void set_resource(const std::vector<uir::Panel>& panels);

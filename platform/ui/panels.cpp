@@ -129,4 +129,15 @@ void reset_user_interface() {
     notify({Change::Reset});
 }
 
+void restore_user_interface(const ModelState& saved) {
+    clear_event_queue();
+    clear_waits();
+    restore_model(saved);
+    notify({Change::Reset});
+    for (const PanelState& panel : saved.panels) {
+        notify({Change::PanelLoaded, panel.handle});
+        if (panel.visible) notify({Change::PanelShown, panel.handle});
+    }
+}
+
 } // namespace ui

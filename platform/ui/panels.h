@@ -42,4 +42,11 @@ namespace ui {
 // 1 again. Registered callbacks, the front-end and the observers stay.
 void reset_user_interface();
 
+struct ModelState;
+
+// Drops every waiting event and wait and puts the panels and menu bars of saved (save_model,
+// model.h) back, with their handles; observers are told of a reset, then of each panel as
+// loaded and, when it is visible, shown.
+void restore_user_interface(const ModelState& saved);
+
 } // namespace ui

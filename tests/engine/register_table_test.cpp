@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -124,6 +125,14 @@ TEST_P(DescriptionLine, AppliesOrSkips) {
     EXPECT_EQ(r.xpertvalue, r.resetvalue);
     EXPECT_EQ(r.mask, 0);
     EXPECT_EQ(r.usexpertvalue, 0);
+
+    // The text read from memory gives the very table that the clean reload of the file does.
+    struct Table {
+        qm7310_reg regs[QM7310_NUM_REGS];
+    };
+    const auto from_text = std::make_unique<Table>();
+    load_description(c.text, from_text->regs);
+    EXPECT_EQ(std::memcmp(from_text->regs, qm7310_regs, sizeof qm7310_regs), 0);
 }
 
 const std::string name40 = "QM7310_ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789";

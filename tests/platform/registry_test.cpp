@@ -109,6 +109,53 @@ TEST_F(RegistryTest, EnumeratesDirectSubkeysInStableOrder) {
     }
 }
 
+TEST_F(RegistryTest, SubkeysOfOtherScriptsSortAfterTheLetters) {
+    // Bytes above ASCII sort as unsigned, whatever the signedness of char.
+    dir_.put("machine.ini", "[Software\\Vendor\\\xC3\xA4lpha]\n"
+                            "[Software\\Vendor\\Zeta]\n"
+                            "[Software\\Vendor\\alpha]\n"
+                            "[Software\\Vendor\\\x7F]\n");
+    EXPECT_EQ(sys::registry_subkeys(Hive::LocalMachine, "Software\\Vendor"),
+              (std::vector<std::string>{"alpha", "Zeta", "\x7F", "\xC3\xA4lpha"}));
+}
+
+TEST_F(RegistryTest, BlanksAroundKeyComponentsNameTheSameKey) {
+    dir_.put("user.ini", "[ Software \\ Vendor\t\\Product ]\nTargetDir=/opt/p\n");
+    EXPECT_EQ(sys::registry_read(Hive::CurrentUser, "Software\\Vendor\\Product", "TargetDir"),
+              "/opt/p");
+    EXPECT_EQ(sys::registry_subkeys(Hive::CurrentUser, "Software"),
+              std::vector<std::string>{"Vendor"});
+    // Every subkey found can be named again.
+    for (const char* key : {"Software", "Software\\Vendor"})
+        for (const std::string& sub : sys::registry_subkeys(Hive::CurrentUser, key))
+            EXPECT_TRUE(sys::registry_key_exists(Hive::CurrentUser, key + ("\\" + sub))) << sub;
+    ASSERT_TRUE(sys::registry_write("software\\vendor \\ product", "Other", "1"));
+    EXPECT_EQ(dir_.text_of("user.ini"),
+              "[ Software \\ Vendor\t\\Product ]\nTargetDir=/opt/p\nOther=1\n");
+}
+
+TEST_F(RegistryTest, ValuesReadTheSameBeforeAndAfterAWriteWhateverTheLineEnds) {
+    const struct {
+        const char* hive;
+        const char* rewritten;
+    } cases[] = {
+        {"[Software\\Other]\nA=1\n", "[Software\\Other]\nA=1\n\n"},
+        {"[Software\\Other]\r\nA=1\r\n", "[Software\\Other]\nA=1\n\n"},
+        {"[Software\\Other]\r\r\nA=1\r\r\n", "[Software\\Other]\nA=1\n\n"},
+        {"[Software\\Other]\nA=1\r\r\r\n\r\n", "[Software\\Other]\nA=1\n\n"},
+        {"[Software\\Other]\nA=1\r\r", "[Software\\Other]\nA=1\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.hive)));
+        dir_.put("user.ini", c.hive);
+        EXPECT_EQ(sys::registry_read(Hive::CurrentUser, "Software\\Other", "A"), "1");
+        ASSERT_TRUE(sys::registry_write("Software\\QMWavelore", "B", "2"));
+        EXPECT_EQ(sys::registry_read(Hive::CurrentUser, "Software\\Other", "A"), "1");
+        EXPECT_EQ(dir_.text_of("user.ini"),
+                  std::string(c.rewritten) + "[Software\\QMWavelore]\nB=2\n");
+    }
+}
+
 // One read of the file serves all of a snapshot's look-ups; the next snapshot reads it again.
 TEST_F(RegistryTest, ASnapshotHoldsTheHiveAsItWasRead) {
     dir_.put("machine.ini", "[Software\\SDCC]\n@=/opt/sdcc\n[Software\\IAR\\A]\n");

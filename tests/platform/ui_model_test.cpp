@@ -47,6 +47,44 @@ TEST_F(ModelTest, LoadPanelFailsNegativeForUnknownPanelsAndWithoutResource) {
     EXPECT_LT(LoadPanel(0, "test.uir", kTestPanel), 0);
 }
 
+TEST_F(ModelTest, RestoredModelIsTheSavedOneWithItsHandles) {
+    InsertTextBoxLine(panel, LOG, -1, "kept");
+    const ui::ModelState saved = ui::save_model();
+    const int hidden_panel = LoadPanel(0, "test.uir", kOtherPanel);
+
+    SetCtrlVal(panel, NUM_DBL, 7.25);
+    SetCtrlVal(panel, STRING, std::string("changed"));
+    InsertTextBoxLine(panel, LOG, -1, "dropped");
+    SetMenuBarAttribute(GetPanelMenuBar(panel), kMenuNew, ATTR_DIMMED, 1);
+    HidePanel(panel);
+    ui::restore_user_interface(saved);
+
+    double d = 0;
+    GetCtrlVal(panel, NUM_DBL, &d);
+    EXPECT_EQ(d, 5.0);
+    std::string s;
+    GetCtrlVal(panel, STRING, &s);
+    EXPECT_EQ(s, "abc");
+    EXPECT_EQ(state(LOG).lines, std::vector<std::string>{"kept"});
+    int dimmed = 1;
+    GetMenuBarAttribute(GetPanelMenuBar(panel), kMenuNew, ATTR_DIMMED, &dimmed);
+    EXPECT_EQ(dimmed, 0);
+    int visible = 0;
+    GetPanelAttribute(panel, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 1);
+    EXPECT_EQ(ui::find_panel(hidden_panel), nullptr) << "loaded after the save";
+    EXPECT_EQ(LoadPanel(0, "test.uir", kOtherPanel), hidden_panel) << "handles count on as saved";
+
+    // Onto no panels at all, the saved panels come back whole, definitions included.
+    ui::reset_user_interface();
+    ui::restore_user_interface(saved);
+    std::string text;
+    EXPECT_EQ(GetCtrlVal(panel, LOG, &text), 0);
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(state(RING).def.items.size(), 4u);
+    EXPECT_EQ(state(STRING).def.constant, "TESTPNL_STRING");
+}
+
 // A value written in one type and read in another.
 using Number = std::variant<int, unsigned int, unsigned char, signed char, double>;
 
@@ -613,6 +651,16 @@ TEST_F(ObserverTest, EveryChangeIsTold) {
                   Change::CtrlMode, Change::Range, Change::ListItems, Change::TableRows,
                   Change::TableCell, Change::TextBoxLines, Change::GraphPlots, Change::Timer,
                   Change::PanelTitle, Change::PanelHidden, Change::MenuItemDimmed}));
+}
+
+TEST_F(ObserverTest, RestoreIsToldAsAResetAndEachPanelLoadedAndShown) {
+    using ui::Change;
+    LoadPanel(0, "test.uir", kOtherPanel); // hidden
+    const ui::ModelState saved = ui::save_model();
+    recorder.changes.clear();
+    ui::restore_user_interface(saved);
+    EXPECT_EQ(recorder.changes, (std::vector<Change>{Change::Reset, Change::PanelLoaded,
+                                                     Change::PanelShown, Change::PanelLoaded}));
 }
 
 // A front-end redraws the whole table once, not once per row and cell.

@@ -65,12 +65,9 @@ pugi::xml_node choose_target(const pugi::xml_node& build) {
     return build.child("Target");
 }
 
-} // namespace
-
-CbpReadResult read_cbp(const fs::path& cbp) {
+CbpReadResult project_of(const pugi::xml_document& doc, const pugi::xml_parse_result& parsed,
+                         const fs::path& cbp) {
     CbpReadResult r;
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_file(cbp.c_str());
     if (!parsed) {
         r.error = cbp.string() + ": " + parsed.description();
         return r;
@@ -114,6 +111,20 @@ CbpReadResult read_cbp(const fs::path& cbp) {
     }
     r.ok = true;
     return r;
+}
+
+} // namespace
+
+CbpReadResult read_cbp(const fs::path& cbp) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_file(cbp.c_str());
+    return project_of(doc, parsed, cbp);
+}
+
+CbpReadResult read_cbp_text(std::string_view text, const fs::path& cbp) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+    return project_of(doc, parsed, cbp);
 }
 
 } // namespace vovezurarova

@@ -4,6 +4,7 @@
 // the folder of the .cbp.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vovezurarova {
@@ -27,5 +28,8 @@ struct CbpReadResult {
 };
 
 CbpReadResult read_cbp(const std::filesystem::path& cbp);
+// The same for the text of the file cbp, which is not read: its folder and stem serve as
+// above, and the messages name it.
+CbpReadResult read_cbp_text(std::string_view text, const std::filesystem::path& cbp);
 
 } // namespace vovezurarova
