@@ -9,17 +9,16 @@
 #include "output/fileio.h"
 #include "platform/sys/program_dir.h"
 #include "platform/ui/panels.h"
+#include "tests/support/temp_dir.h"
 #include "ui/resource/QM_Wavelore_uir.h"
 #include "ui/resource/panel_handles.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -30,31 +29,22 @@ namespace fs = std::filesystem;
 // registers calculated; removed at exit.
 class TemplateProject {
   public:
-    TemplateProject() {
-        std::string name = (fs::temp_directory_path() / "qmw_snippets_bench_XXXXXX").string();
-        if (::mkdtemp(name.data()) == nullptr) return;
-        dir_ = name;
+    TemplateProject() : dir_("qmw_snippets_bench_") {
         fs::create_directory(dir_ / CODE_SNIPPETS_DIR);
         InstallUserInterfaceResource(qm_wavelore_resource());
         if (!load_panels()) return;
         InitRegisters(0);
         if (read_xml(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME) != 0) return;
         set_rxtx_registers();
-        projectdir = dir_;
+        projectdir = dir_.path();
         ready_ = true;
     }
-    ~TemplateProject() {
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
-    }
-    TemplateProject(const TemplateProject&) = delete;
-    TemplateProject& operator=(const TemplateProject&) = delete;
 
     bool ready() const { return ready_; }
     fs::path file(const char* name) const { return dir_ / CODE_SNIPPETS_DIR / name; }
 
   private:
-    fs::path dir_;
+    testsupport::TempDir dir_;
     bool ready_ = false;
 };
 

@@ -6,6 +6,8 @@
 //
 // N pairs of runs (default 31); with a minimum time, pairs run until it has passed (at least
 // three). The programs are taken from the folder of this one.
+#include "tests/support/temp_dir.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -76,11 +78,7 @@ std::optional<Options> parse(int argc, char** argv) {
 // preferences replaced by an empty registry folder.
 class ProbeEnvironment {
   public:
-    ProbeEnvironment() {
-        std::string dir = (fs::temp_directory_path() / "qmw_startup_XXXXXX").string();
-        if (::mkdtemp(dir.data()) == nullptr)
-            fail(std::string("no temporary folder: ") + std::strerror(errno));
-        dir_ = dir;
+    ProbeEnvironment() : dir_("qmw_startup_") {
         const std::vector<std::string> replaced = {"QT_QPA_PLATFORM", "QMW_FIRST_PAINT_PROBE",
                                                    "QMW_REGISTRY_DIR"};
         for (char** e = environ; *e; ++e) {
@@ -91,14 +89,10 @@ class ProbeEnvironment {
         }
         entries_.push_back("QT_QPA_PLATFORM=offscreen");
         entries_.push_back("QMW_FIRST_PAINT_PROBE=1");
-        entries_.push_back("QMW_REGISTRY_DIR=" + dir_.string());
+        entries_.push_back("QMW_REGISTRY_DIR=" + dir_.path().string());
         for (std::string& e : entries_)
             pointers_.push_back(e.data());
         pointers_.push_back(nullptr);
-    }
-    ~ProbeEnvironment() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
     ProbeEnvironment(const ProbeEnvironment&) = delete;
     ProbeEnvironment& operator=(const ProbeEnvironment&) = delete;
@@ -106,7 +100,7 @@ class ProbeEnvironment {
     char* const* envp() const { return pointers_.data(); }
 
   private:
-    fs::path dir_;
+    testsupport::TempDir dir_;
     std::vector<std::string> entries_;
     std::vector<char*> pointers_;
 };

@@ -11,13 +11,13 @@
 #include "output/fileio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/program_dir.h"
+#include "tests/support/temp_dir.h"
 #include "ui/QM_Wavelore.h"
 #include "ui/resource/panel_handles.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
@@ -25,7 +25,6 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -57,31 +56,21 @@ void load_user_interface() {
 // A project folder holding the state file of a project; removed at exit.
 class Project {
   public:
-    explicit Project(bool full) {
-        std::string name = (fs::temp_directory_path() / "qmw_bench_XXXXXX").string();
-        if (::mkdtemp(name.data()) == nullptr)
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        dir_ = name;
+    explicit Project(bool full) : dir_("qmw_bench_") {
         load_user_interface();
         if (read_xml(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME) != 0)
             throw std::runtime_error("template not read");
         if (full) store_everything();
-        projectdir = dir_;
+        projectdir = dir_.path();
         if (!write_xml()) throw std::runtime_error("state file not written");
     }
-    ~Project() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    Project(const Project&) = delete;
-    Project& operator=(const Project&) = delete;
 
     fs::path file() const { return dir_ / STATE_FILE_NAME; }
     fs::path floor_file() const { return dir_ / "floor.xml"; }
     // Makes this project the open one.
     void open() const {
         if (read_xml(file()) != 0) throw std::runtime_error("state file not read");
-        projectdir = dir_;
+        projectdir = dir_.path();
     }
 
   private:
@@ -96,7 +85,7 @@ class Project {
         state_set_payload_and_len(payload.data(), static_cast<unsigned>(payload.size()));
     }
 
-    fs::path dir_;
+    testsupport::TempDir dir_;
 };
 
 const Project& full_project() {

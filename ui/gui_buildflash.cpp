@@ -121,8 +121,7 @@ void open_project_with_zavarizidu(const std::string& name) {
         MessagePopup("Warning", why);
     }
     // The IDE may still write to it; an unlinked log costs nothing.
-    std::error_code ignored;
-    if (log) fs::remove(*log, ignored);
+    if (log) sys::delete_temp_file(*log);
 }
 
 void register_gui_buildflash_callbacks() {

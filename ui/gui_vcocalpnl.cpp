@@ -1,7 +1,6 @@
 #include "ui/gui_vcocalpnl.h"
 
 #include "engine/QM_Wavelore_globalvars.h"
-#include "platform/sys/files.h"
 #include "platform/sys/process.h"
 #include "platform/sys/temp_file.h"
 #include "platform/ui/userint.h"
@@ -142,15 +141,9 @@ exit
 )";
 }
 
-// A temporary file that cannot be deleted is only left behind in the temporary folder.
-void delete_temp_file(const fs::path& p) {
-    if (const sys::Status deleted = sys::delete_file(p); !deleted)
-        std::fprintf(stderr, "%s\n", deleted.error.c_str());
-}
-
 void delete_run_files() {
-    delete_temp_file(vcocal_outfile);
-    delete_temp_file(vcocal_scriptfile);
+    sys::delete_temp_file(vcocal_outfile);
+    sys::delete_temp_file(vcocal_scriptfile);
 }
 
 void set_timer(int enabled) {
@@ -274,7 +267,7 @@ int vcocal_launch() {
     if (!out) return -1;
     const std::optional<fs::path> script = sys::create_temp_file("vco");
     if (!script) {
-        delete_temp_file(*out);
+        sys::delete_temp_file(*out);
         return -1;
     }
     {
@@ -282,8 +275,8 @@ int vcocal_launch() {
         s << calibration_script(*out);
         s.close();
         if (!s) {
-            delete_temp_file(*out);
-            delete_temp_file(*script);
+            sys::delete_temp_file(*out);
+            sys::delete_temp_file(*script);
             return -1;
         }
     }
@@ -292,8 +285,8 @@ int vcocal_launch() {
     if (const sys::Status started = vcocal_handle.start(cmd); !started) {
         const std::string line = cmd.program.string() + " \"" + script->string() + "\"";
         std::fprintf(stderr, "Cannot launch %s\n%s\n", line.c_str(), started.error.c_str());
-        delete_temp_file(*out);
-        delete_temp_file(*script);
+        sys::delete_temp_file(*out);
+        sys::delete_temp_file(*script);
         return -1;
     }
     vcocal_begin(*out, *script);

@@ -1,5 +1,8 @@
 #include "platform/sys/temp_file.h"
 
+#include "platform/sys/files.h"
+
+#include <cstdio>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string>
@@ -19,6 +22,11 @@ std::optional<std::filesystem::path> create_temp_file(std::string_view prefix) {
     if (fd < 0) return std::nullopt;
     ::close(fd);
     return std::filesystem::path(name);
+}
+
+void delete_temp_file(const std::filesystem::path& p) {
+    if (const Status deleted = delete_file(p); !deleted)
+        std::fprintf(stderr, "%s\n", deleted.error.c_str());
 }
 
 } // namespace sys
