@@ -188,17 +188,8 @@ double get_empirical_optimal_modh() {
 void set_optimal_dev_and_bw() {
     const double br = get_br();
     const double m = get_empirical_optimal_modh();
-    switch (get_modulation()) {
-    case MOD_ASK:
-    case MOD_ASK_INNERLOOP:
-    case MOD_ASK_SHAPED:
-    case MOD_ASK_SHAPED_INNERLOOP:
-    case MOD_PSK:
-    case MOD_PSK_SHAPED:
-        set_bw(br);
-        set_modh(m);
-        adjust_halfdev();
-        break;
+    const int modulation = get_modulation();
+    switch (modulation) {
     case MOD_MSK:
         set_bw(bw_factor_fsk * br);
         set_modh(modh_fast);
@@ -227,6 +218,11 @@ void set_optimal_dev_and_bw() {
         set_modh(0.0);
         break;
     default: // MOD_FSK_INNERLOOP and unknown codes keep their values
+        if (is_ask_psk_modulation(modulation)) {
+            set_bw(br);
+            set_modh(m);
+            adjust_halfdev();
+        }
         break;
     }
     call_hook(panel_hooks.check_phy);

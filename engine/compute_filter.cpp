@@ -56,14 +56,9 @@ bool coded_stream() {
 double compute_txbw() {
     const double br = get_br();
     const double h = get_modh();
-    switch (get_modulation()) {
-    case MOD_ASK:
-    case MOD_ASK_INNERLOOP:
-    case MOD_ASK_SHAPED:
-    case MOD_ASK_SHAPED_INNERLOOP:
-    case MOD_PSK:
-    case MOD_PSK_SHAPED:
-        return br;
+    const int m = get_modulation();
+    if (is_ask_psk_modulation(m)) return br;
+    switch (m) {
     case MOD_MSK:
     case MOD_FSK:
     case MOD_GFSK_BT03:
@@ -177,16 +172,12 @@ int compute_freqgaind() {
     // the last bit; the rounding below makes that visible at half steps.
     if (ratio > 0 && std::isfinite(ratio))
         k = ui::convert_number<int>(std::log(ratio) * 1.4426950408889634 + 0.5) - 4;
-    switch (get_modulation()) {
+    const int m = get_modulation();
+    if (is_inner_afc_loop_modulation(m)) return freqgain_inner_loop;
+    switch (m) {
     case MOD_ASK:
     case MOD_ASK_SHAPED:
         return limit_int(k, 0, val_MAXFREQGAIND);
-    case MOD_ASK_INNERLOOP:
-    case MOD_ASK_SHAPED_INNERLOOP:
-    case MOD_PSK:
-    case MOD_PSK_SHAPED:
-    case MOD_FSK_INNERLOOP:
-    case MOD_MSK:
     case MOD_ASK_AGC:
     case MOD_RAW:
         return freqgain_inner_loop;
@@ -220,22 +211,18 @@ int compute_freqgainb() {
 }
 
 double compute_afc_settling_time() {
-    double tolerance = 0.0;
-    switch (get_modulation()) {
-    case MOD_ASK:
-    case MOD_ASK_SHAPED:
-        tolerance = 0.2 * get_br() / 4;
-        break;
-    case MOD_ASK_INNERLOOP:
-    case MOD_ASK_SHAPED_INNERLOOP:
-    case MOD_PSK:
-    case MOD_PSK_SHAPED:
-    case MOD_FSK_INNERLOOP:
-    case MOD_MSK: {
+    const int m = get_modulation();
+    if (is_inner_afc_loop_modulation(m)) {
         // The inner loop settles in 256 symbol periods.
         const double br = get_br();
         return br > 0 ? 256 / br : 0.0;
     }
+    double tolerance = 0.0;
+    switch (m) {
+    case MOD_ASK:
+    case MOD_ASK_SHAPED:
+        tolerance = 0.2 * get_br() / 4;
+        break;
     case MOD_FSK:
     case MOD_GFSK_BT03:
     case MOD_GFSK_BT05:

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,26 +51,45 @@ void set_name(qm7310_reg& r, std::string_view name) {
 // low 8 bits, so neither can be fooled by wrap-around.
 constexpr HexForm tab_hex{.leading_space = true, .sign = true, .prefix = HexForm::Prefix::Optional};
 
-// The names become identifiers of the generated firmware and attributes of the state file.
-bool is_c_identifier(std::string_view s) {
-    const auto letter = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    };
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    return !s.empty() && letter(s.front()) &&
-           std::all_of(s.begin(), s.end(), [&](char c) { return letter(c) || digit(c); });
-}
+// Words that an identifier of the generated firmware must not be, in ASCII order: the
+// keywords of C90 to C23, the firmware compiler's keywords in their plain spelling (reserved
+// by its older versions and its own language modes) and its predefined SDCC macro, the
+// fixed-width types of the template headers, and the controller's special registers, which
+// a register write of that name would reach instead of the radio's.
+constexpr std::string_view reserved_names[] = {
+    "DIRA",          "DIRB",       "DIRC",          "DIRR",          "PALTRADIO", "PINA",
+    "PINB",          "PINC",       "PINR",          "PORTA",         "PORTB",     "PORTC",
+    "PORTR",         "SDCC",       "WTCFG0",        "WTCNT0H",       "WTCNT0L",   "_Alignas",
+    "_Alignof",      "_Atomic",    "_BitInt",       "_Bool",         "_Complex",  "_Decimal128",
+    "_Decimal32",    "_Decimal64", "_Generic",      "_Imaginary",    "_Noreturn", "_Static_assert",
+    "_Thread_local", "_asm",       "_endasm",       "_naked",        "_overlay",  "alignas",
+    "alignof",       "at",         "auto",          "banked",        "bit",       "bool",
+    "break",         "case",       "char",          "code",          "const",     "constexpr",
+    "continue",      "critical",   "data",          "default",       "do",        "double",
+    "eeprom",        "else",       "enum",          "extern",        "false",     "far",
+    "flash",         "float",      "for",           "goto",          "idata",     "if",
+    "inline",        "int",        "int16_t",       "int32_t",       "int64_t",   "int8_t",
+    "interrupt",     "long",       "near",          "nonbanked",     "nullptr",   "pdata",
+    "reentrant",     "register",   "restrict",      "return",        "sbit",      "sfr",
+    "sfr16",         "sfr32",      "shadowregs",    "short",         "signed",    "sizeof",
+    "sram",          "static",     "static_assert", "struct",        "switch",    "thread_local",
+    "true",          "typedef",    "typeof",        "typeof_unqual", "uint16_t",  "uint32_t",
+    "uint64_t",      "uint8_t",    "union",         "unsigned",      "using",     "void",
+    "volatile",      "while",      "wparam",        "xdata",
+};
+static_assert(std::is_sorted(std::begin(reserved_names), std::end(reserved_names)));
 
 // "%s %x %x": name, table index and reset value; anything after the third field is ignored.
-// A name that is no C identifier makes the line a bad one.
+// A name that is no usable register name, or a negative index, makes the line a bad one.
 std::optional<TabLine> parse_line(std::string_view s) {
     s = s.substr(0, s.find('\0')); // the text of a line buffer ends at a NUL
     const auto name = scan_token(s);
-    if (!name || !is_c_identifier(*name)) return std::nullopt;
+    if (!name || !is_register_name(*name)) return std::nullopt;
     const auto index = scan_hex(s, tab_hex);
     if (!index) return std::nullopt;
     const auto value = scan_hex(s, tab_hex);
     if (!value) return std::nullopt;
+    // A negative index names no entry; "-0" is entry 0, as %x reads it.
     if ((index->negative && index->value != 0) || index->value >= QM7310_NUM_REGS)
         return std::nullopt;
     return TabLine{*name, index->value, value->low8};
@@ -116,6 +136,17 @@ const qm7310_reg* clean_table(std::optional<std::string>&& text) {
 }
 
 } // namespace
+
+bool is_register_name(std::string_view s) {
+    const auto letter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return !s.empty() && letter(s.front()) &&
+           std::all_of(s.begin(), s.end(), [&](char c) { return letter(c) || digit(c); }) &&
+           !s.starts_with("__") &&
+           !std::binary_search(std::begin(reserved_names), std::end(reserved_names), s);
+}
 
 void load_description(std::string_view text, qm7310_reg (&table)[QM7310_NUM_REGS]) {
     for (unsigned i = 0; i < QM7310_NUM_REGS; ++i) {

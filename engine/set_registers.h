@@ -8,6 +8,12 @@
 // keep == 1 keeps the expert values and flags, any other value clears them.
 void InitRegisters(int keep);
 
+// A name of the description file that the generated firmware can use for a register: a C
+// identifier that is no keyword of C or of the firmware's compiler, does not begin with two
+// underscores (the compiler's keywords and macros, the template's calling-convention macros),
+// and is no type or controller register of the template headers.
+bool is_register_name(std::string_view name);
+
 // The table as a clean reload leaves it for the text of a description file: every entry its
 // default name "QM7310_0x%03X" and zeros, then each line of text that parses applied in
 // order (name, and reset, computed and expert value).

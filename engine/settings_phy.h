@@ -22,6 +22,13 @@ inline constexpr int MOD_AFSK = 12;
 inline constexpr int MOD_ASK_AGC = 13; // ASK-type AGC and gains, no ASK filter
 inline constexpr int MOD_RAW = 14;     // no data-rate word, deviation word at twice the scale
 
+// ASK and PSK, shaped or not, with or without the inner AFC loop (not MOD_ASK_AGC): the
+// signal takes one symbol rate of bandwidth.
+constexpr bool is_ask_psk_modulation(int m) {
+    return m == MOD_ASK || m == MOD_ASK_INNERLOOP || m == MOD_ASK_SHAPED ||
+           m == MOD_ASK_SHAPED_INNERLOOP || m == MOD_PSK || m == MOD_PSK_SHAPED;
+}
+
 // The modulations whose carrier is tracked by the inner AFC loop.
 constexpr bool is_inner_afc_loop_modulation(int m) {
     return m == MOD_ASK_INNERLOOP || m == MOD_ASK_SHAPED_INNERLOOP || m == MOD_PSK ||

@@ -44,6 +44,13 @@ inline constexpr int CRCMODE_CRC32 = 6;
 inline constexpr int CRCMODE_WMBUS_A = 8;
 inline constexpr int CRCMODE_WMBUS_B = 9;
 
+// The frame's length byte is its first byte (lenpos 0): the compatibility framings fix it
+// there, and the Wireless M-Bus CRC routines read the length at the frame's start.
+constexpr bool is_lenpos_fixed(int framingmode, int crcmode) {
+    return is_compat_framingmode(framingmode) || crcmode == CRCMODE_WMBUS_A ||
+           crcmode == CRCMODE_WMBUS_B;
+}
+
 struct framing {
     int preamble_len;           // bits
     int wakeup_preamble_len_ms; // ms

@@ -129,12 +129,12 @@ void compute_rxstartup() {
 
 void enforce_pn9_restrections() {
     const uint8_t mode = state_get_framingmode();
+    if (is_lenpos_fixed(mode, state_get_crcmode())) state_set_lenpos(0);
     if (!is_compat_framingmode(mode)) return;
     state_set_preamble_unenc(1);
     state_set_preamble_appendbits(0);
     state_set_preamble_appendpattern(0);
     state_set_sync_unenc(1);
-    state_set_lenpos(0);
     if (state_get_len_byte_enabled()) {
         state_set_lenbits(8);
         state_set_lenoffs(1);

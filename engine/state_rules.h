@@ -24,7 +24,7 @@ void fec_restrictions();
 // time, the scrambler and the wake-on-energy flag; nothing else writes them.
 void compute_rxstartup();
 // Compatibility framing modes (is_compat_framingmode): fixed preamble, sync, length and CRC
-// settings.
+// settings. lenpos is 0 wherever is_lenpos_fixed holds, the Wireless M-Bus CRC modes included.
 void enforce_pn9_restrections();
 // Clears the mask bits above the address length.
 void clear_unused_addr_mask();

@@ -2,7 +2,8 @@
 // writes outside the table (the table lies alone in its own allocation, so AddressSanitizer
 // sees any write past either end), every entry keeps a name that is a C identifier, and where
 // the text holds only numbers that a plain reading takes exactly, the table is the one that
-// reading as "%s %x %x" a 100-character line buffer at a time gives.
+// reading as "%s %x %x" a 100-character line buffer at a time gives, lines whose name is no
+// usable register name (is_register_name) left out.
 #include "engine/set_registers.h"
 
 #include "engine/qm7310_plain.h"
@@ -89,7 +90,7 @@ bool plain_reading(std::string_view text, Table& t) {
         const std::string_view l = line;
         if (!exact(l.substr(at[0], at[1] - at[0])) || !exact(l.substr(at[2], at[3] - at[2])))
             return false;
-        if (!is_c_identifier(name) || index >= QM7310_NUM_REGS) continue;
+        if (!is_register_name(name) || index >= QM7310_NUM_REGS) continue;
         qm7310_reg& r = t.regs[index];
         std::memset(r.name, 0, sizeof r.name);
         std::memcpy(r.name, name, std::min(std::strlen(name), sizeof r.name));

@@ -306,7 +306,8 @@ void len_greying() {
     if (state_get_len_byte_enabled()) {
         dim({FRAMING_MAXLEN, FRAMING_LENOFFS}, false);
         SetCtrlAttribute(FramingPnlNum, FRAMING_LENOFFS, ATTR_LABEL_TEXT, "len offset");
-        dim({FRAMING_LENOFFS, FRAMING_LENPOS, FRAMING_LENBITS}, is_compat_framingmode(m));
+        dim({FRAMING_LENOFFS, FRAMING_LENBITS}, is_compat_framingmode(m));
+        dim(FRAMING_LENPOS, is_lenpos_fixed(m, state_get_crcmode()));
         return;
     }
     dim({FRAMING_LENPOS, FRAMING_LENBITS}, true);

@@ -53,7 +53,7 @@ void preamble_greyout();
 void framingmode_greyout();
 void crc_greyout();
 void address_greying();
-void len_greying();
+void len_greying(); // the length position also dimmed where is_lenpos_fixed holds
 void greyout_wakeup_preamble();
 void greyout_ackcounterpos();
 void gui_adjust_addr_field_len(); // address, slave and mask bytes 0 .. addrlen - 1 enabled

@@ -158,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Wrapped to 32 bits these indexes would land on entry 0x10.
         LineCase{"huge_index", "QM7310_BIG 100000010 1\n", 0x010, "", 0},
         LineCase{"negative_index", "QM7310_NEG -FFFFFFF0 1\n", 0x010, "", 0},
+        LineCase{"small_negative_index", "QM7310_NEG -10 1\n", 0x010, "", 0},
+        LineCase{"minus_zero_index", "QM7310_ZERO -0 1\n", 0x000, "QM7310_ZERO", 1},
         LineCase{"missing_value", "QM7310_M 47\n", 0x047, "", 0},
         LineCase{"bad_index", "QM7310_Z zz 5\n", 0x000, "", 0},
         LineCase{"bad_value", "QM7310_Z 48 g5\n", 0x048, "", 0},
@@ -181,7 +183,22 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"name_punctuation", "QM7310-PLL 56 1\n", 0x056, "", 0},
         LineCase{"name_bad_past_30", name40.substr(0, 32) + "\xFF 57 1\n", 0x057, "", 0},
         LineCase{"bad_name_leaves_earlier_line", "QM7310_GOOD 58 3\nQM7310.BAD 58 4\n", 0x058,
-                 "QM7310_GOOD", 3}),
+                 "QM7310_GOOD", 3},
+        // Nor may it be a word of C or of the firmware's compiler, or a name the template
+        // headers give a type or a controller register.
+        LineCase{"name_c_keyword", "int 59 1\n", 0x059, "", 0},
+        LineCase{"name_c23_keyword", "bool 5A 1\n", 0x05A, "", 0},
+        LineCase{"name_c11_keyword", "_Atomic 5B 1\n", 0x05B, "", 0},
+        LineCase{"name_compiler_keyword", "xdata 5C 1\n", 0x05C, "", 0},
+        LineCase{"name_compiler_keyword_underscored", "__xdata 5D 1\n", 0x05D, "", 0},
+        LineCase{"name_compiler_macro", "__SDCC 5E 1\n", 0x05E, "", 0},
+        LineCase{"name_template_macro", "__reentrantb 5F 1\n", 0x05F, "", 0},
+        LineCase{"name_fixed_width_type", "uint8_t 60 1\n", 0x060, "", 0},
+        LineCase{"name_controller_register", "PORTR 61 1\n", 0x061, "", 0},
+        LineCase{"keyword_leaves_earlier_line", "QM7310_GOOD 62 3\nsfr16 62 4\n", 0x062,
+                 "QM7310_GOOD", 3},
+        LineCase{"keyword_inside_a_name", "int_xdata 63 2\n", 0x063, "int_xdata", 2},
+        LineCase{"keyword_other_case", "INT 64 2\n", 0x064, "INT", 2}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Every reload reads the file as it is then, however little it changed since the last one.

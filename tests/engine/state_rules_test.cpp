@@ -132,7 +132,7 @@ struct CompatCase {
     int len_byte;
     uint8_t crcmode;
     bool applies;
-    uint8_t lenbits, lenoffs;
+    uint8_t lenpos, lenbits, lenoffs;
     uint32_t crcinit;
     unsigned encoding;
 };
@@ -158,22 +158,27 @@ TEST_P(CompatModeTest, FixedFramingFields) {
     EXPECT_EQ(state_get_preamble_appendbits(), c.applies ? 0 : 5);
     EXPECT_EQ(state_get_preamble_appendpattern(), c.applies ? 0 : 0xA5);
     EXPECT_EQ(state_get_sync_unenc(), c.applies ? 1 : 0);
-    EXPECT_EQ(state_get_lenpos(), c.applies ? 0 : 3);
+    EXPECT_EQ(state_get_lenpos(), c.lenpos);
     EXPECT_EQ(state_get_lenbits(), c.lenbits);
     EXPECT_EQ(state_get_lenoffs(), c.lenoffs);
     EXPECT_EQ(state_get_crcinit(), c.crcinit);
     EXPECT_EQ(get_encoding(), c.encoding);
 }
 
-// Without a length byte lenoffs keeps its value.
+// Without a length byte lenoffs keeps its value. The Wireless M-Bus CRC formats (8, 9) read
+// the length at the frame's start in every framing mode, so they hold the length byte first.
 INSTANTIATE_TEST_SUITE_P(
     Modes, CompatModeTest,
-    ::testing::Values(CompatCase{19, 1, 2, true, 8, 1, 0xFFFFFFFF, 0},
-                      CompatCase{19, 1, 1, true, 8, 1, 0, 0},
-                      CompatCase{11, 0, 2, true, 0, 9, 0xFFFFFFFF, ENC_INV},
-                      CompatCase{11, 1, 1, true, 8, 1, 0, ENC_INV},
-                      CompatCase{3, 1, 2, false, 7, 9, 0x1234, ENC_SCRAM | ENC_DIFF},
-                      CompatCase{2, 0, 1, false, 7, 9, 0x1234, ENC_SCRAM | ENC_DIFF}));
+    ::testing::Values(CompatCase{19, 1, 2, true, 0, 8, 1, 0xFFFFFFFF, 0},
+                      CompatCase{19, 1, 1, true, 0, 8, 1, 0, 0},
+                      CompatCase{11, 0, 2, true, 0, 0, 9, 0xFFFFFFFF, ENC_INV},
+                      CompatCase{11, 1, 1, true, 0, 8, 1, 0, ENC_INV},
+                      CompatCase{3, 1, 2, false, 3, 7, 9, 0x1234, ENC_SCRAM | ENC_DIFF},
+                      CompatCase{2, 0, 1, false, 3, 7, 9, 0x1234, ENC_SCRAM | ENC_DIFF},
+                      CompatCase{3, 1, 8, false, 0, 7, 9, 0x1234, ENC_SCRAM | ENC_DIFF},
+                      CompatCase{3, 1, 9, false, 0, 7, 9, 0x1234, ENC_SCRAM | ENC_DIFF},
+                      CompatCase{2, 1, 8, false, 0, 7, 9, 0x1234, ENC_SCRAM | ENC_DIFF},
+                      CompatCase{2, 1, 9, false, 0, 7, 9, 0x1234, ENC_SCRAM | ENC_DIFF}));
 
 struct AddrMaskCase {
     unsigned bytes;

@@ -80,3 +80,20 @@ TEST(FirmwareHeader, DefinesExactlyTheRegistersOfTheDescriptionFile) {
     for (const auto& [name, addr] : defined)
         EXPECT_TRUE(tab.count(name)) << name << " is not in qm7310_regs.tab";
 }
+
+// A register named after a special register of the controller would have the generated
+// set-up write that register instead of the radio's, so no such name is a register name.
+TEST(FirmwareHeader, ControllerRegistersAreNoRegisterNames) {
+    const auto header = sys::read_text_file(firmwaretest::template_dir() / "COMMON/qm2196.h");
+    ASSERT_TRUE(header) << "no qm2196.h in " << firmwaretest::template_dir();
+    static const std::regex sfr(R"(^QM2196_SFR\((\w+),)");
+    std::istringstream lines(*header);
+    std::smatch m;
+    bool any = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!std::regex_search(line, m, sfr)) continue;
+        any = true;
+        EXPECT_FALSE(is_register_name(m.str(1))) << m.str(1);
+    }
+    EXPECT_TRUE(any) << "qm2196.h defines no special register";
+}

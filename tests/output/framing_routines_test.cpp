@@ -381,7 +381,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoutineCase{"sync_compat_crc32", 6, 19, 1, 0, 0xFFFFFFFF},
         RoutineCase{"wmbus_a", 8, 3, 0, 0, 0x0000},
         RoutineCase{"wmbus_a_init_high_bits_ignored", 8, 3, 0, 0, 0xABCD1234},
-        RoutineCase{"wmbus_b", 9, 3, 0, 0, 0x0000}, RoutineCase{"wmbus_b_msb", 9, 3, 1, 0, 0x0000}),
+        RoutineCase{"wmbus_b", 9, 3, 0, 0, 0x0000}, RoutineCase{"wmbus_b_msb", 9, 3, 1, 0, 0x0000},
+        RoutineCase{"wmbus_a_hdlc", 8, 2, 0, 0, 0x0000},
+        RoutineCase{"wmbus_b_hdlc", 9, 2, 0, 0, 0x0000}),
     [](const testing::TestParamInfo<RoutineCase>& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/state.h"
 #include "engine/state_rules.h"
 #include "output/fileio.h"
+#include "platform/sys/files.h"
 #include "platform/sys/program_dir.h"
 #include "support/tool_fixture.h"
 #include "ui/gui_framingpnl.h"
@@ -11,12 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class FramingPanel : public testsupport::ToolFixture {
   protected:
@@ -370,6 +375,53 @@ TEST_F(FramingPanel, ExtendedModeAddsSoftwareCrcFormats) {
 
     fe_.click(FramingPnlNum, FRAMING_ACC_ADDRF);
     EXPECT_EQ(state_get_pktacceptflags(), 0x08);
+}
+
+// The Wireless M-Bus CRC routines read the length byte at the frame's start: with either
+// format the length position stays 0 and its control dimmed, whether the format is picked,
+// the position comes with the other length fields or both come from a state file.
+TEST_F(FramingPanel, WirelessMBusKeepsTheLengthByteFirst) {
+    set_internalversion();
+    const fs::path template_state = sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME;
+    const std::string project = sys::read_regular_file(template_state, 1 << 20).value_or("");
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const auto held = [this] {
+        EXPECT_EQ(state_get_lenpos(), 0);
+        EXPECT_EQ(value(FRAMING_LENPOS), 0);
+        EXPECT_TRUE(dim(FRAMING_LENPOS));
+    };
+    for (int framingmode : {FRAMINGMODE_HDLC, FRAMINGMODE_RAW}) {
+        for (int crcmode : {CRCMODE_WMBUS_A, CRCMODE_WMBUS_B}) {
+            SCOPED_TRACE(testing::Message() << "framing " << framingmode << " CRC " << crcmode);
+            ASSERT_EQ(read_xml(template_state), 0);
+            commit(FRAMING_FRAMING, framingmode);
+            set_box(FRAMING_LEN_EN, 1);
+            commit(FRAMING_LENPOS, 2);
+            ASSERT_EQ(state_get_lenpos(), 2);
+            EXPECT_FALSE(dim(FRAMING_LENPOS));
+
+            commit(FRAMING_CRCMODE, crcmode);
+            held();
+            // The dimmed position still goes into the settings with the other length fields.
+            SetCtrlVal(FramingPnlNum, FRAMING_LENPOS, uint8_t{2});
+            commit(FRAMING_LENBITS, 7);
+            held();
+
+            std::string text = replaced(project, "<framing_mode>0x03<",
+                                        "<framing_mode>0x0" + std::to_string(framingmode) + "<");
+            text = replaced(text, "<lenpos>0x00<", "<lenpos>0x02<");
+            text = replaced(text, "<crcmode>0x2<", "<crcmode>0x" + std::to_string(crcmode) + "<");
+            ASSERT_EQ(read_xml_text(text), 0);
+            held();
+
+            commit(FRAMING_CRCMODE, CRCMODE_CRC16);
+            EXPECT_FALSE(dim(FRAMING_LENPOS));
+        }
+    }
 }
 
 TEST_F(FramingPanel, SyncWordQuality) {
