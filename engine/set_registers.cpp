@@ -172,6 +172,8 @@ void InitRegisters(int keep) {
     const qm7310_reg* clean = clean_table(std::move(text));
     if (keep == 1) {
         // Name, reset value and computed value lie before the expert value, the mask after it.
+        // One copy of the leading fields: field-by-field assignments make a reload measurably
+        // slower (set_registers_bench).
         static_assert(offsetof(qm7310_reg, xpertvalue) == offsetof(qm7310_reg, value) + 1 &&
                       offsetof(qm7310_reg, mask) == offsetof(qm7310_reg, xpertvalue) + 1);
         for (int i = 0; i < QM7310_NUM_REGS; ++i) {
