@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -35,6 +36,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -1138,6 +1140,66 @@ TEST_F(StateFileTest, RegisterElementsOutOfTheWritersLayoutReadAsTheDocumentHold
             EXPECT_EQ(qm7310_regs[c.spared].value, qm7310_regs[c.spared].resetvalue);
         }
     }
+}
+
+// A REGISTER line in the writer's layout.
+std::string register_line(const char* addr) {
+    return std::string("\t\t<REGISTER name=\"R\" addr=\"") + addr +
+           "\" value=\"0x44\" xpertvalue=\"0x55\" mask=\"0xFF\" usexpertvalue=\"0x01\" />\n";
+}
+
+// A copy of the register table, and whether the table still holds it.
+std::vector<qm7310_reg> register_table() {
+    return {std::begin(qm7310_regs), std::end(qm7310_regs)};
+}
+
+bool table_holds(const std::vector<qm7310_reg>& table) {
+    return std::memcmp(qm7310_regs, table.data(), sizeof qm7310_regs) == 0;
+}
+
+// The last entry is 0x3013. An address one past it is skipped on both ways of reading the
+// section; the sanitizer build sees any write past the end of the table.
+TEST_F(StateFileTest, RegisterOnePastTheTableIsSkippedWhicheverWayItIsRead) {
+    const struct {
+        const char* layout;
+        std::string (*section)(const char* addr);
+    } layouts[] = {
+        {"writer's", [](const char* addr) { return register_line(addr); }},
+        {"other", [](const char* addr) { return "<!-- -->" + register_line(addr); }},
+    };
+    ASSERT_EQ(open_text(file_with("<REGISTERS />")), 0);
+    const std::vector<qm7310_reg> without = register_table();
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.layout);
+        const auto open_with = [&](const char* addr) {
+            return open_text(file_with("\n\t<REGISTERS>\n" + l.section(addr) + "\t</REGISTERS>\n"));
+        };
+        ASSERT_EQ(open_with("0x3013"), 0);
+        EXPECT_EQ(qm7310_regs[0x3013].value, 0x44);
+        EXPECT_EQ(qm7310_regs[0x3013].xpertvalue, 0x55);
+        EXPECT_EQ(qm7310_regs[0x3013].mask, 0xFF);
+        EXPECT_EQ(qm7310_regs[0x3013].usexpertvalue, 1);
+        ASSERT_EQ(open_with("0x3014"), 0);
+        EXPECT_TRUE(table_holds(without));
+    }
+}
+
+// The XML library converts a file of another encoding to UTF-8 before it parses it, and its
+// offsets count in the converted text, where each non-ASCII byte of this file takes two. Taken
+// into the file's own text, the offset of the register section lands on the REGISTERS inside
+// the comment, which is in the writer's layout.
+TEST_F(StateFileTest, RegisterSectionOfAnotherEncodingIsReadFromTheDocument) {
+    const std::string opening = "<REGISTERS><!--";
+    const std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                             "<QMWaveLoreState>\n\t<WAVELOREVERSION wlversion=\"" +
+                             kVersion + "\" wlversionmin=\"" + kVersionMin + "\" />\n\t<!-- " +
+                             std::string(opening.size(), '\xE9') + " -->\n\t" + opening +
+                             "<REGISTERS>\n" + register_line("0x011") +
+                             "\t</REGISTERS>-->\n\t</REGISTERS>\n</QMWaveLoreState>\n";
+    ASSERT_EQ(open_text(file_with("<REGISTERS />")), 0);
+    const std::vector<qm7310_reg> without = register_table();
+    ASSERT_EQ(open_text(text), 0);
+    EXPECT_TRUE(table_holds(without));
 }
 
 // --- reader: version and bad input --------------------------------------------------------
