@@ -688,18 +688,18 @@ TEST_F(StateFileTest, SavedProjectOpensIntoFreshToolAndSavesTheSameFile) {
 
 // The times that the synchronous timing panel keeps on whole ticks of its clock.
 const struct TickedTime {
-    const char* name;
+    const char* name; // its key in SYNCTIMING
     void (*set)(double);
     double (*get)();
     double typed; // s
 } kTickedTimes[] = {
-    {"power-up time-out", set_resync_timeout_after_powerup, get_resync_timeout_after_powerup,
+    {"RESYNCTIMEOUTPU", set_resync_timeout_after_powerup, get_resync_timeout_after_powerup,
      100.00002},
-    {"pause", set_resync_pause, get_resync_pause, 0.1},
-    {"settling", set_powerupdelay, get_powerupdelay, 2.00003},
-    {"RX margin", set_rx_margin, get_rx_margin, 0.0003},
-    {"RX margin resync", set_rx_margin_after_resync, get_rx_margin_after_resync, 0.0013},
-    {"prestart", set_radio_xtal_prestart, get_radio_xtal_prestart, 0.0015},
+    {"RESYNCPAUSE", set_resync_pause, get_resync_pause, 0.1},
+    {"POWERUPDELAY", set_powerupdelay, get_powerupdelay, 2.00003},
+    {"RXMARGIN", set_rx_margin, get_rx_margin, 0.0003},
+    {"RXMARGINRESYNC", set_rx_margin_after_resync, get_rx_margin_after_resync, 0.0013},
+    {"RADIOXTALPRESTART", set_radio_xtal_prestart, get_radio_xtal_prestart, 0.0015},
 };
 
 // The configured project at timer clock f with the times typed and rounded to its ticks, as
@@ -756,6 +756,25 @@ TEST_F(StateFileTest, TimesAtClocksAboveOneMegahertzOpenOnTheNearestTick) {
             granularize_all_sync_times();
             EXPECT_EQ(t.get(), read) << t.name;
         }
+    }
+}
+
+// A time read back counts as a whole tick when its text lies within half the file's
+// microsecond of one. Every time reads 2 µs: 0.499985 µs above the first tick at 666660 Hz,
+// 0.5000075 µs above it at 666670 Hz, which is the second tick then.
+TEST_F(StateFileTest, TimesReadWithinHalfAMicrosecondOfATickAreOnThatTick) {
+    const struct {
+        double f; // Hz
+        uint32_t ticks;
+    } cases[] = {{666660.0, 1}, {666670.0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.f) + " Hz");
+        std::string keys = "<LPOSCFREQUENCY>" + std::to_string(c.f) + "</LPOSCFREQUENCY>";
+        for (const TickedTime& t : kTickedTimes)
+            keys += std::string("<") + t.name + ">0.000002</" + t.name + ">";
+        ASSERT_EQ(open_text(file_with("<SYNCTIMING>" + keys + "</SYNCTIMING>")), 0);
+        for (const TickedTime& t : kTickedTimes)
+            EXPECT_EQ(time_to_periods(t.get(), c.f), c.ticks) << t.name;
     }
 }
 
