@@ -52,6 +52,8 @@ const std::string kVersion = version;
 const std::string kVersionMin = versionmin;
 const char* const kVersionWarning =
     "Project was created by a different version of QM-WaveLore\nCompatibility is not guaranteed.";
+// Bytes: the largest state file that is read.
+constexpr std::uintmax_t kStateFileLimit = 64 * 1024 * 1024;
 
 // Stand-ins for the ui's extended-mode flag and expert panel.
 int extended_mode;
@@ -1309,7 +1311,7 @@ TEST_F(StateFileTest, FileThatIsNoStateFileIsRefusedWithoutReadingIt) {
     // A well-formed file: the zeros of its hole end the document.
     dir_.put("huge/qmwavelorestate.xml", saved);
     const auto huge = dir_ / "huge" / STATE_FILE_NAME;
-    std::filesystem::resize_file(huge, STATE_FILE_MAX_BYTES + 1);
+    std::filesystem::resize_file(huge, kStateFileLimit + 1);
 
     restart_tool();
     const std::string fresh = save();
@@ -1322,6 +1324,28 @@ TEST_F(StateFileTest, FileThatIsNoStateFileIsRefusedWithoutReadingIt) {
     // The tool goes on as before: the same project from a regular file opens.
     ASSERT_EQ(open_text(saved), 0);
     EXPECT_EQ(save(), saved);
+}
+
+// A sparse file of the saved project, whose zeros end its document: at the limit it opens,
+// one byte more is refused before it is read.
+TEST_F(StateFileTest, StateFileOfUpToTheLimitIsRead) {
+    configure_project();
+    housekeeping_state();
+    const std::string saved = save();
+    dir_.put("sized/qmwavelorestate.xml", saved);
+    const auto path = dir_ / "sized" / STATE_FILE_NAME;
+
+    std::filesystem::resize_file(path, kStateFileLimit);
+    restart_tool();
+    ASSERT_EQ(read_xml(path), 0);
+    EXPECT_EQ(save(), saved);
+
+    std::filesystem::resize_file(path, kStateFileLimit + 1);
+    restart_tool();
+    const std::string fresh = save();
+    front_.expect_message("Error", "Could not read configuration file");
+    EXPECT_EQ(read_xml(path), 1);
+    EXPECT_EQ(without_registers(save()), without_registers(fresh));
 }
 
 TEST_F(StateFileTest, HostileWellFormedFilesLoadWithoutHarm) {
