@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -35,6 +36,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -50,6 +52,8 @@ const std::string kVersion = version;
 const std::string kVersionMin = versionmin;
 const char* const kVersionWarning =
     "Project was created by a different version of QM-WaveLore\nCompatibility is not guaranteed.";
+// Bytes: the largest state file that is read.
+constexpr std::uintmax_t kStateFileLimit = 64 * 1024 * 1024;
 
 // Stand-ins for the ui's extended-mode flag and expert panel.
 int extended_mode;
@@ -686,18 +690,18 @@ TEST_F(StateFileTest, SavedProjectOpensIntoFreshToolAndSavesTheSameFile) {
 
 // The times that the synchronous timing panel keeps on whole ticks of its clock.
 const struct TickedTime {
-    const char* name;
+    const char* name; // its key in SYNCTIMING
     void (*set)(double);
     double (*get)();
     double typed; // s
 } kTickedTimes[] = {
-    {"power-up time-out", set_resync_timeout_after_powerup, get_resync_timeout_after_powerup,
+    {"RESYNCTIMEOUTPU", set_resync_timeout_after_powerup, get_resync_timeout_after_powerup,
      100.00002},
-    {"pause", set_resync_pause, get_resync_pause, 0.1},
-    {"settling", set_powerupdelay, get_powerupdelay, 2.00003},
-    {"RX margin", set_rx_margin, get_rx_margin, 0.0003},
-    {"RX margin resync", set_rx_margin_after_resync, get_rx_margin_after_resync, 0.0013},
-    {"prestart", set_radio_xtal_prestart, get_radio_xtal_prestart, 0.0015},
+    {"RESYNCPAUSE", set_resync_pause, get_resync_pause, 0.1},
+    {"POWERUPDELAY", set_powerupdelay, get_powerupdelay, 2.00003},
+    {"RXMARGIN", set_rx_margin, get_rx_margin, 0.0003},
+    {"RXMARGINRESYNC", set_rx_margin_after_resync, get_rx_margin_after_resync, 0.0013},
+    {"RADIOXTALPRESTART", set_radio_xtal_prestart, get_radio_xtal_prestart, 0.0015},
 };
 
 // The configured project at timer clock f with the times typed and rounded to its ticks, as
@@ -754,6 +758,25 @@ TEST_F(StateFileTest, TimesAtClocksAboveOneMegahertzOpenOnTheNearestTick) {
             granularize_all_sync_times();
             EXPECT_EQ(t.get(), read) << t.name;
         }
+    }
+}
+
+// A time read back counts as a whole tick when its text lies within half the file's
+// microsecond of one. Every time reads 2 µs: 0.499985 µs above the first tick at 666660 Hz,
+// 0.5000075 µs above it at 666670 Hz, which is the second tick then.
+TEST_F(StateFileTest, TimesReadWithinHalfAMicrosecondOfATickAreOnThatTick) {
+    const struct {
+        double f; // Hz
+        uint32_t ticks;
+    } cases[] = {{666660.0, 1}, {666670.0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.f) + " Hz");
+        std::string keys = "<LPOSCFREQUENCY>" + std::to_string(c.f) + "</LPOSCFREQUENCY>";
+        for (const TickedTime& t : kTickedTimes)
+            keys += std::string("<") + t.name + ">0.000002</" + t.name + ">";
+        ASSERT_EQ(open_text(file_with("<SYNCTIMING>" + keys + "</SYNCTIMING>")), 0);
+        for (const TickedTime& t : kTickedTimes)
+            EXPECT_EQ(time_to_periods(t.get(), c.f), c.ticks) << t.name;
     }
 }
 
@@ -1140,6 +1163,66 @@ TEST_F(StateFileTest, RegisterElementsOutOfTheWritersLayoutReadAsTheDocumentHold
     }
 }
 
+// A REGISTER line in the writer's layout.
+std::string register_line(const char* addr) {
+    return std::string("\t\t<REGISTER name=\"R\" addr=\"") + addr +
+           "\" value=\"0x44\" xpertvalue=\"0x55\" mask=\"0xFF\" usexpertvalue=\"0x01\" />\n";
+}
+
+// A copy of the register table, and whether the table still holds it.
+std::vector<qm7310_reg> register_table() {
+    return {std::begin(qm7310_regs), std::end(qm7310_regs)};
+}
+
+bool table_holds(const std::vector<qm7310_reg>& table) {
+    return std::memcmp(qm7310_regs, table.data(), sizeof qm7310_regs) == 0;
+}
+
+// The last entry is 0x3013. An address one past it is skipped on both ways of reading the
+// section; the sanitizer build sees any write past the end of the table.
+TEST_F(StateFileTest, RegisterOnePastTheTableIsSkippedWhicheverWayItIsRead) {
+    const struct {
+        const char* layout;
+        std::string (*section)(const char* addr);
+    } layouts[] = {
+        {"writer's", [](const char* addr) { return register_line(addr); }},
+        {"other", [](const char* addr) { return "<!-- -->" + register_line(addr); }},
+    };
+    ASSERT_EQ(open_text(file_with("<REGISTERS />")), 0);
+    const std::vector<qm7310_reg> without = register_table();
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.layout);
+        const auto open_with = [&](const char* addr) {
+            return open_text(file_with("\n\t<REGISTERS>\n" + l.section(addr) + "\t</REGISTERS>\n"));
+        };
+        ASSERT_EQ(open_with("0x3013"), 0);
+        EXPECT_EQ(qm7310_regs[0x3013].value, 0x44);
+        EXPECT_EQ(qm7310_regs[0x3013].xpertvalue, 0x55);
+        EXPECT_EQ(qm7310_regs[0x3013].mask, 0xFF);
+        EXPECT_EQ(qm7310_regs[0x3013].usexpertvalue, 1);
+        ASSERT_EQ(open_with("0x3014"), 0);
+        EXPECT_TRUE(table_holds(without));
+    }
+}
+
+// The XML library converts a file of another encoding to UTF-8 before it parses it, and its
+// offsets count in the converted text, where each non-ASCII byte of this file takes two. Taken
+// into the file's own text, the offset of the register section lands on the REGISTERS inside
+// the comment, which is in the writer's layout.
+TEST_F(StateFileTest, RegisterSectionOfAnotherEncodingIsReadFromTheDocument) {
+    const std::string opening = "<REGISTERS><!--";
+    const std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                             "<QMWaveLoreState>\n\t<WAVELOREVERSION wlversion=\"" +
+                             kVersion + "\" wlversionmin=\"" + kVersionMin + "\" />\n\t<!-- " +
+                             std::string(opening.size(), '\xE9') + " -->\n\t" + opening +
+                             "<REGISTERS>\n" + register_line("0x011") +
+                             "\t</REGISTERS>-->\n\t</REGISTERS>\n</QMWaveLoreState>\n";
+    ASSERT_EQ(open_text(file_with("<REGISTERS />")), 0);
+    const std::vector<qm7310_reg> without = register_table();
+    ASSERT_EQ(open_text(text), 0);
+    EXPECT_TRUE(table_holds(without));
+}
+
 // --- reader: version and bad input --------------------------------------------------------
 
 TEST_F(StateFileTest, OtherVersionWarnsOnceAndLoadsCompletely) {
@@ -1228,7 +1311,7 @@ TEST_F(StateFileTest, FileThatIsNoStateFileIsRefusedWithoutReadingIt) {
     // A well-formed file: the zeros of its hole end the document.
     dir_.put("huge/qmwavelorestate.xml", saved);
     const auto huge = dir_ / "huge" / STATE_FILE_NAME;
-    std::filesystem::resize_file(huge, STATE_FILE_MAX_BYTES + 1);
+    std::filesystem::resize_file(huge, kStateFileLimit + 1);
 
     restart_tool();
     const std::string fresh = save();
@@ -1241,6 +1324,28 @@ TEST_F(StateFileTest, FileThatIsNoStateFileIsRefusedWithoutReadingIt) {
     // The tool goes on as before: the same project from a regular file opens.
     ASSERT_EQ(open_text(saved), 0);
     EXPECT_EQ(save(), saved);
+}
+
+// A sparse file of the saved project, whose zeros end its document: at the limit it opens,
+// one byte more is refused before it is read.
+TEST_F(StateFileTest, StateFileOfUpToTheLimitIsRead) {
+    configure_project();
+    housekeeping_state();
+    const std::string saved = save();
+    dir_.put("sized/qmwavelorestate.xml", saved);
+    const auto path = dir_ / "sized" / STATE_FILE_NAME;
+
+    std::filesystem::resize_file(path, kStateFileLimit);
+    restart_tool();
+    ASSERT_EQ(read_xml(path), 0);
+    EXPECT_EQ(save(), saved);
+
+    std::filesystem::resize_file(path, kStateFileLimit + 1);
+    restart_tool();
+    const std::string fresh = save();
+    front_.expect_message("Error", "Could not read configuration file");
+    EXPECT_EQ(read_xml(path), 1);
+    EXPECT_EQ(without_registers(save()), without_registers(fresh));
 }
 
 TEST_F(StateFileTest, HostileWellFormedFilesLoadWithoutHarm) {

@@ -7,12 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <fcntl.h>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -195,6 +202,114 @@ TEST_F(FilesTest, ReadRegularFileTakesOnlyARegularFileWithinTheLimit) {
         EXPECT_EQ(sys::read_regular_file(c.path, c.max_bytes), c.text) << c.path;
     EXPECT_NE(sys::read_regular_file("/proc/self/status", 1 << 20).value_or("").find("Pid:"),
               std::string::npos);
+}
+
+// What a read of a file that grew while it was read gave.
+struct GrowingRead {
+    bool grown = false; // the file grew after the reader had taken its size
+    bool answered = false;
+    std::optional<std::string> text;
+};
+
+// True when the traced process's descriptor fd is open on path.
+bool is_open_on(pid_t pid, std::uint64_t fd, const fs::path& path) {
+    std::error_code ec;
+    const fs::path target =
+        fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), ec);
+    return !ec && target == fs::canonical(path, ec);
+}
+
+// Reads path with sys::read_regular_file in a child process that this one traces. At the
+// entry of the child's first read of the file, which comes after its fstat, more is appended
+// to the file; then the child goes on alone and sends back what it read.
+GrowingRead read_while_it_grows(const fs::path& path, std::size_t max_bytes,
+                                const std::string& more) {
+    GrowingRead r;
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return r;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(1);
+        ::raise(SIGSTOP);
+        const std::optional<std::string> text = sys::read_regular_file(path, max_bytes);
+        const std::string answer = text ? "1" + *text : "0";
+        for (std::size_t done = 0; done < answer.size();) {
+            const ssize_t n = ::write(pipe_fds[1], answer.data() + done, answer.size() - done);
+            if (n <= 0) ::_exit(1);
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    if (pid < 0) {
+        ::close(pipe_fds[0]);
+        return r;
+    }
+    int status = 0;
+    bool reaped = false;
+    // Waits for the child's next stop; false when it ended instead.
+    const auto stopped = [&] {
+        if (::waitpid(pid, &status, 0) != pid) return false;
+        reaped = !WIFSTOPPED(status);
+        return !reaped;
+    };
+    bool tracing = stopped() && ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+                                         PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) == 0;
+    // From system call stop to system call stop, passing on any other signal.
+    int pass_on = 0;
+    while (tracing && !r.grown) {
+        tracing = ::ptrace(PTRACE_SYSCALL, pid, nullptr, pass_on) == 0 && stopped();
+        if (!tracing) break;
+        pass_on = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
+        __ptrace_syscall_info info{};
+        if (pass_on == 0 && ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) > 0 &&
+            info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == SYS_read &&
+            is_open_on(pid, info.entry.args[0], path)) {
+            std::ofstream(path, std::ios::binary | std::ios::app) << more;
+            r.grown = true;
+            ::ptrace(PTRACE_DETACH, pid, nullptr, 0);
+        }
+    }
+    if (!r.grown && !reaped) ::kill(pid, SIGKILL);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe_fds[0]);
+    if (!reaped) ::waitpid(pid, &status, 0);
+    r.answered = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !answer.empty();
+    if (r.answered && answer[0] == '1') r.text = answer.substr(1);
+    return r;
+}
+
+// A file that grows after its size was taken: the reader gives the whole grown file or,
+// past the limit, none of it; never the part that the size promised.
+TEST_F(FilesTest, ReadRegularFileTakesAGrowingFileWholeOrNotAtAll) {
+    const std::string start = "<a>\n";
+    const std::string end = "</a>\n";
+    const std::string large(200 * 1024, 'x');
+    const struct {
+        const char* what;
+        std::string more;
+        std::size_t max_bytes;
+        bool whole;
+    } cases[] = {
+        {"a few bytes", end, 1024, true},
+        {"beyond the first piece", large, 1 << 20, true},
+        {"up to the limit", end, start.size() + end.size(), true},
+        {"past the limit", end, start.size() + end.size() - 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir_.put("growing.xml", start);
+        const GrowingRead r = read_while_it_grows(dir_ / "growing.xml", c.max_bytes, c.more);
+        ASSERT_TRUE(r.grown);
+        ASSERT_TRUE(r.answered);
+        const std::optional<std::string> whole = start + c.more;
+        EXPECT_TRUE(r.text == (c.whole ? whole : std::nullopt))
+            << (r.text ? std::to_string(r.text->size()) + " bytes" : "nothing") << " read";
+    }
 }
 
 TEST_F(FilesTest, WriteTextFileReplacesTheFile) {

@@ -32,6 +32,7 @@ enum Ctrl {
     UNBOUND, // a button whose callback name has no function
     HIDDEN,  // a hidden button
     SHOW,    // an indicator numeric
+    DECO,    // a decoration
 };
 
 inline constexpr int kTestPanel = 1;  // carries the menu bar
@@ -97,6 +98,7 @@ inline std::vector<uir::Panel> resource() {
     c.back().hidden = true;
     c.push_back(control(SHOW, "TESTPNL_SHOW", Kind::Numeric, ValueType::Double));
     c.back().indicator = true;
+    c.push_back(control(DECO, "TESTPNL_DECO", Kind::Decoration));
     p.menus = {{"Project",
                 {{kMenuNew, "New Project", "record_menu_CB", false},
                  {kMenuOpen, "Open Project", "record_menu_CB", false},

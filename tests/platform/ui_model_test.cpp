@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <sstream>
 #include <variant>
 
 namespace uitest {
@@ -83,6 +84,153 @@ TEST_F(ModelTest, RestoredModelIsTheSavedOneWithItsHandles) {
     EXPECT_EQ(text, "kept");
     EXPECT_EQ(state(RING).def.items.size(), 4u);
     EXPECT_EQ(state(STRING).def.constant, "TESTPNL_STRING");
+}
+
+// Every value of a control that the operations change, as text.
+std::string values_of(const ui::ControlValues& c) {
+    std::ostringstream out;
+    out << std::hexfloat << static_cast<int>(c.type) << ' ' << c.number << " [" << c.text << "] "
+        << c.selected;
+    for (const uir::Item& item : c.items)
+        out << " item[" << item.label << ' ' << item.value << ']';
+    for (const std::string& line : c.lines)
+        out << " line[" << line << ']';
+    const ui::Rect& g = c.geometry;
+    out << " [" << c.label << "] " << c.dimmed << c.visible << c.hot << ' ' << c.text_color
+        << " range " << c.check_range << ' ' << c.min << ' ' << c.max << " at " << g.top << ' '
+        << g.left << ' ' << g.width << ' ' << g.height << " timer " << c.enabled << ' '
+        << c.interval << " scroll " << c.first_visible_line << ' ' << c.hscroll_bar << ' '
+        << c.scroll_bar_size;
+    for (const auto& row : c.rows) {
+        out << " row";
+        for (const ui::Cell& cell : row)
+            out << " [" << static_cast<int>(cell.type) << ' ' << cell.number << ' ' << cell.text
+                << ' ' << cell.bg_color << ' ' << cell.hot << ']';
+    }
+    for (const int width : c.column_widths)
+        out << " width " << width;
+    for (const int item : c.hidden_menu_items)
+        out << " hidden " << item;
+    for (const ui::Plot& plot : c.plots) {
+        out << " plot " << plot.handle;
+        for (std::size_t i = 0; i < plot.x.size() && i < plot.y.size(); ++i)
+            out << " (" << plot.x[i] << ' ' << plot.y[i] << ')';
+        out << ' ' << plot.color << ' ' << plot.plot_style << ' ' << plot.point_style << ' '
+            << plot.line_style << ' ' << plot.y_axis;
+    }
+    out << " next " << c.next_plot << " refresh " << c.auto_refresh;
+    return out.str();
+}
+
+// The values of every loaded panel, control and menu item, one text each.
+std::vector<std::string> model_values() {
+    std::vector<std::string> values;
+    for (int handle = 1; const ui::PanelState* p = ui::find_panel(handle); ++handle) {
+        values.push_back(p->constant + " [" + p->title + "] " + std::to_string(p->visible) + ' ' +
+                         std::to_string(p->active_control));
+        for (const ui::ControlState& c : p->controls)
+            values.push_back(c.def.constant + ' ' + values_of(c));
+        if (const ui::MenuBarState* bar = ui::find_menu_bar(p->menu_bar))
+            for (const ui::MenuState& menu : bar->menus)
+                for (const ui::MenuItemState& item : menu.items)
+                    values.push_back(item.label + ' ' + std::to_string(item.dimmed));
+    }
+    return values;
+}
+
+// Sets every value that the operations change, of every control of every loaded panel, to
+// one that differs from the resource default and from that of any other step.
+void change_every_value(int step) {
+    const auto ok = [](int status) { EXPECT_EQ(status, 0); };
+    const std::string tag = std::to_string(step);
+    for (int handle = 1; const ui::PanelState* p = ui::find_panel(handle); ++handle) {
+        ok(SetPanelAttribute(handle, ATTR_TITLE, "title " + tag));
+        ok(step % 2 ? HidePanel(handle) : DisplayPanel(handle));
+        ok(SetActiveCtrl(handle, 1 + step % static_cast<int>(p->controls.size())));
+        if (p->menu_bar) ok(SetMenuBarAttribute(p->menu_bar, kMenuNew, ATTR_DIMMED, step % 2));
+        for (const ui::ControlState& c : p->controls) {
+            const int id = c.def.id;
+            ok(SetCtrlAttribute(handle, id, ATTR_LABEL_TEXT, "label " + tag));
+            ok(SetCtrlAttribute(handle, id, ATTR_DIMMED, step % 2));
+            ok(SetCtrlAttribute(handle, id, ATTR_VISIBLE, 1 - step % 2));
+            ok(SetCtrlAttribute(handle, id, ATTR_TEXT_COLOR, 0x10 * step));
+            ok(SetCtrlAttribute(handle, id, ATTR_CTRL_MODE, step % 2 ? VAL_INDICATOR : VAL_HOT));
+            ok(SetCtrlAttribute(handle, id, ATTR_TOP, 10 * step));
+            ok(SetCtrlAttribute(handle, id, ATTR_LEFT, 20 * step));
+            ok(SetCtrlAttribute(handle, id, ATTR_WIDTH, 100 + step));
+            ok(SetCtrlAttribute(handle, id, ATTR_HEIGHT, 50 + step));
+            switch (c.def.kind) {
+            case uir::Kind::Numeric:
+                ok(SetCtrlAttribute(handle, id, ATTR_MIN_VALUE, -step));
+                ok(SetCtrlAttribute(handle, id, ATTR_MAX_VALUE, 100 + step));
+                ok(SetCtrlAttribute(handle, id, ATTR_CHECK_RANGE, step % 2));
+                ok(SetCtrlVal(handle, id, 2.0 + step));
+                break;
+            case uir::Kind::Ring:
+                ok(InsertListItem(handle, id, -1, "item " + tag, 10 + step));
+                ok(SetCtrlVal(handle, id, 10 + step));
+                break;
+            case uir::Kind::CheckBox:
+            case uir::Kind::Led:
+                ok(SetCtrlVal(handle, id, 1 - step % 2));
+                break;
+            case uir::Kind::String:
+            case uir::Kind::TextMsg:
+                ok(SetCtrlVal(handle, id, "text " + tag));
+                break;
+            case uir::Kind::TextBox:
+                ok(InsertTextBoxLine(handle, id, -1, "line " + tag + "\nnext " + tag));
+                ok(SetCtrlAttribute(handle, id, ATTR_FIRST_VISIBLE_LINE, step));
+                ok(SetCtrlAttribute(handle, id, ATTR_HSCROLL_BAR_VISIBLE, step % 2));
+                ok(SetCtrlAttribute(handle, id, ATTR_SCROLL_BAR_SIZE, 10 + step));
+                break;
+            case uir::Kind::Table:
+                ok(InsertTableRows(handle, id, -1, step));
+                ok(SetTableCellVal(handle, id, MakePoint(1, 1), step));
+                ok(SetTableCellVal(handle, id, MakePoint(2, 1), 0.5 + step));
+                ok(SetTableCellVal(handle, id, MakePoint(3, 1), "cell " + tag));
+                ok(SetTableCellAttribute(handle, id, MakePoint(1, 1), ATTR_TEXT_BGCOLOR, step));
+                ok(SetTableCellAttribute(handle, id, MakePoint(2, 1), ATTR_CELL_MODE,
+                                         step % 2 ? VAL_INDICATOR : VAL_HOT));
+                ok(HideBuiltInCtrlMenuItem(handle, id, step));
+                break;
+            case uir::Kind::Graph: {
+                ok(SetCtrlAttribute(handle, id, ATTR_REFRESH_GRAPH, step % 2));
+                const double x[] = {1.0 * step, 2.0 * step};
+                const double y[] = {-1.0 * step, 0.5};
+                const int plot = PlotXY(handle, id, x, y, 2, VAL_CONNECTED_POINTS, VAL_SOLID_CIRCLE,
+                                        VAL_DOT, 0x100 * step);
+                EXPECT_GT(plot, 0);
+                ok(SetPlotAttribute(handle, id, plot, ATTR_PLOT_YAXIS,
+                                    step % 2 ? VAL_RIGHT_YAXIS : VAL_LEFT_YAXIS));
+                break;
+            }
+            case uir::Kind::Timer:
+                ok(SetCtrlAttribute(handle, id, ATTR_ENABLED, 1 - step % 2));
+                ok(SetCtrlAttribute(handle, id, ATTR_INTERVAL, 0.25 * step));
+                break;
+            case uir::Kind::Button:
+            case uir::Kind::Picture:
+            case uir::Kind::Decoration:
+                break;
+            }
+        }
+    }
+}
+
+// Onto the panels that were saved, as the state-file loop restores them: every value of every
+// control, whatever its kind, comes back.
+TEST_F(ModelTest, RestoreOntoTheSavedPanelsPutsBackEveryValue) {
+    ASSERT_GT(LoadPanel(0, "test.uir", kOtherPanel), 0);
+    change_every_value(1);
+    const std::vector<std::string> saved_values = model_values();
+    const ui::ModelState saved = ui::save_model();
+    change_every_value(2);
+    ui::restore_user_interface(saved);
+    const std::vector<std::string> restored = model_values();
+    ASSERT_EQ(restored.size(), saved_values.size());
+    for (std::size_t i = 0; i < restored.size(); ++i)
+        EXPECT_EQ(restored[i], saved_values[i]);
 }
 
 // A value written in one type and read in another.
