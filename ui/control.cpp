@@ -29,7 +29,7 @@ constexpr int kSkip = -1; // not touched in that state
 struct StateRow {
     const int* panel; // handle global, read when the state is entered
     int control;
-    int dimmed[4]; // per run state 0..3
+    int dimmed[WLSTATE_NO_PROJECT + 1]; // indexed by run state
 };
 
 // The controls whose dimming follows the run state alone.
@@ -58,7 +58,7 @@ const StateRow state_table[] = {
     {&BasicTestsPnlNum, BASICTESTS_SETRX1010_2, {kDim, kDim, kOn, kSkip}},
 };
 
-// Main-panel controls that need an open project: dimmed by state 3.
+// Main-panel controls that need an open project: dimmed by WLSTATE_NO_PROJECT.
 const int no_project_dimmed[] = {
     MAINPNL_PINCFG,      MAINPNL_HWCFG,      MAINPNL_PHY,          MAINPNL_FRAMING,
     MAINPNL_EXPERTLED,   MAINPNL_SNYCTIMING, MAINPNL_TX_PERIODICX, MAINPNL_TX_ONDEMAND,
@@ -74,7 +74,7 @@ const int project_enabled[] = {
     MAINPNL_ACK,
 };
 
-// Hidden by state 3; the VCO calibration and new-project panels stay as they are.
+// Hidden by WLSTATE_NO_PROJECT; the VCO calibration and new-project panels stay as they are.
 const int* const no_project_hidden[] = {
     &RxstartPnlNum, &WORPnlNum,        &PhyPnlNum,    &FramingPnlNum,    &PincfgPnlNum,
     &HwcfgPnlNum,   &BasicTestsPnlNum, &ExpertPnlNum, &SynctimingPnlNum,
@@ -104,12 +104,12 @@ void enter_no_project_state() {
 } // namespace
 
 void set_wlstate(int s) {
-    if (s < 0 || s > 3) return;
-    if (s <= 2) re_enable_gui();
+    if (s < WLSTATE_MODIFIED || s > WLSTATE_NO_PROJECT) return;
+    if (s != WLSTATE_NO_PROJECT) re_enable_gui();
     for (const StateRow& row : state_table)
         if (row.dimmed[s] != kSkip)
             SetCtrlAttribute(*row.panel, row.control, ATTR_DIMMED, row.dimmed[s]);
-    if (s == 3) enter_no_project_state();
+    if (s == WLSTATE_NO_PROJECT) enter_no_project_state();
     wlstate = s;
 }
 
@@ -155,7 +155,7 @@ void init_clean() {
 
 int Quit(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    if (wlstate == 2 || wlstate == 3) {
+    if (wlstate == WLSTATE_SAVED || wlstate == WLSTATE_NO_PROJECT) {
         QuitUserInterface(0);
         return 0;
     }
@@ -166,7 +166,7 @@ int Quit(int, int, int event, void*, int, int) {
     if (answer == 2) {
         QuitUserInterface(0);
     } else if (answer == 3) {
-        if (wlstate == 0) calcregs();
+        if (wlstate == WLSTATE_MODIFIED) calcregs();
         // A failed save has told the user; the tool stays open so nothing is lost.
         if (saveout(1) == 0) QuitUserInterface(0);
     }

@@ -98,7 +98,7 @@ int ask_save(const char* discard, const char* save) {
 // The calibration panel works on the project: it goes with it.
 void close_project() {
     InitVcoCalPnl();
-    set_wlstate(3);
+    set_wlstate(WLSTATE_NO_PROJECT);
 }
 
 } // namespace
@@ -158,7 +158,7 @@ void createnewproject() {
     housekeeping_gui();
     calcregs();
     saveout(0);
-    set_wlstate(1);
+    set_wlstate(WLSTATE_CALCULATED);
     if (const sys::Status s = save_user_basedir(ctrl_text(NEWPROJPNL_BASEDIR)); !s)
         MessagePopup("Warning", "The base folder was not remembered.\n" + s.error);
     SetPanelAttribute(MainPnlNum, ATTR_TITLE, projectdir.string());
@@ -167,7 +167,7 @@ void createnewproject() {
 void calcregs() {
     set_rxtx_registers();
     call_hook(panel_hooks.init_xpert_table);
-    set_wlstate(1);
+    set_wlstate(WLSTATE_CALCULATED);
 }
 
 int saveout(int copy) {
@@ -189,7 +189,7 @@ int saveout(int copy) {
         MessagePopup("Error", text);
         return 1;
     }
-    set_wlstate(2);
+    set_wlstate(WLSTATE_SAVED);
     return 0;
 }
 
@@ -291,12 +291,12 @@ void menu_openproject_CB(int, int, void*, int) {
         return;
     }
     HidePanel(NewprojPnlNum);
-    set_wlstate(2);
+    set_wlstate(WLSTATE_SAVED);
     housekeeping_gui();
 }
 
 void menu_closeproject_CB(int, int, void*, int) {
-    if (wlstate == 2) {
+    if (wlstate == WLSTATE_SAVED) {
         close_project();
         return;
     }
@@ -304,7 +304,7 @@ void menu_closeproject_CB(int, int, void*, int) {
     if (answer == 2) {
         close_project();
     } else if (answer == 3) {
-        if (wlstate == 0) calcregs();
+        if (wlstate == WLSTATE_MODIFIED) calcregs();
         // A failed save keeps the project open, so that nothing unsaved is lost.
         if (saveout(1) == 0) close_project();
     }
