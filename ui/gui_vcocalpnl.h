@@ -38,8 +38,9 @@ void vcocal_read_output();
 void vcocal_finish();
 void vcocal_abort();
 void vcocal_greyout();
-// Ends a run in progress, leaves the run idle and hides the panel: when a project is
-// created, opened or closed.
+// Ends a run in progress, leaves the run idle, drops its records and fit (vcocal_result as
+// at start), clears the log and graphs and hides the panel: when a project is created,
+// opened or closed.
 void InitVcoCalPnl();
 void gui_restrict_vcocal_panel();
 void check_vcocal();

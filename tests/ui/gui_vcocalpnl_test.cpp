@@ -4,7 +4,10 @@
 #include "engine/compute_vco.h"
 #include "engine/settings_phy.h"
 #include "output/code_snippets.h"
+#include "output/fileio.h"
+#include "platform/sys/files.h"
 #include "platform/sys/find_executable.h"
+#include "platform/sys/program_dir.h"
 #include "support/tool_fixture.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +108,6 @@ class VcoCalTest : public testsupport::ToolFixture {
         fs::create_directories(projectdir / "VCOCAL");
         put_tool("vv/bin/vovezurarova", build_script);
         put_tool("qp/bin/qmprog", qmprog_script);
-        vcocal_records.clear();
-        vcocal_result = {};
         saved_ = get_vcocalib();
         InitVcoCalPnl();
         DisplayPanel(VcoCalPnlNum);
@@ -470,6 +471,49 @@ TEST_F(VcoCalTest, NewProjectEndsARunLeftGoing) {
     EXPECT_FALSE(tool_alive());
     EXPECT_EQ(temp_files(), 0);
     EXPECT_EQ(panel_visible(VcoCalPnlNum), 0);
+}
+
+// A project opened after another shows nothing of the other's run, and a run of its own
+// that delivers no record stores nothing of it either.
+TEST_F(VcoCalTest, AnotherProjectStartsWithoutTheEarlierRun) {
+    block(1, Sweep::lines(842e6, 40) + Sweep::lines(852e6, 40) + "END\n");
+    dir_.put("ctl/stay", "");
+    press(VCOCAL_STARTCAL);
+    release(1);
+    tick();
+    ASSERT_EQ(vcocal_state, 2);
+    ASSERT_FALSE(vcocal_records.empty());
+    ASSERT_NE(vcocal_result.rangeborderpoly[0], 0.0);
+
+    set_wlstate(WLSTATE_SAVED);
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+    const fs::path other = dir_ / "other";
+    const fs::path template_file = sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME;
+    dir_.put(fs::path("other") / STATE_FILE_NAME, sys::read_text_file(template_file).value_or(""));
+    fe_.expect_dir_select("Select Project Directory", other.string());
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
+    ASSERT_EQ(wlstate, WLSTATE_SAVED);
+    ASSERT_EQ(get_vcocalib().rangeborderpoly[0], 0.0) << "the project has no calibration";
+
+    DisplayPanel(VcoCalPnlNum);
+    EXPECT_TRUE(log().empty());
+    EXPECT_EQ(graph_title(), "Frequency X MHz Range Y");
+    EXPECT_TRUE(ctl(VCOCAL_VTUNEGRAPH).plots.empty());
+    EXPECT_TRUE(ctl(VCOCAL_RNGGRAPH).plots.empty());
+    EXPECT_TRUE(vcocal_records.empty());
+    expect_buttons(0, 0);
+
+    fs::remove_all(dir_ / "ctl");
+    block(1, "kit ready\nEND\n");
+    dir_.put("ctl/stay", "");
+    ASSERT_EQ(vcocal_launch(), 0);
+    release(1);
+    tick();
+    ASSERT_EQ(vcocal_state, 2);
+    press(VCOCAL_SAVECLOSE);
+    const vcocalib stored = get_vcocalib();
+    const vcocalib none{};
+    EXPECT_EQ(std::memcmp(&stored, &none, sizeof stored), 0);
 }
 
 // The panel works on the open project: closing it ends the run and takes the panel away.
