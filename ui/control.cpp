@@ -101,6 +101,13 @@ void enter_no_project_state() {
     gui_disabled = 1;
 }
 
+// The calibration run works on the open project: it ends with the tool, as with a Close, and
+// takes its temporary files along.
+void quit_tool() {
+    InitVcoCalPnl();
+    QuitUserInterface(0);
+}
+
 } // namespace
 
 void set_wlstate(int s) {
@@ -156,7 +163,7 @@ void init_clean() {
 int Quit(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     if (wlstate == WLSTATE_SAVED || wlstate == WLSTATE_NO_PROJECT) {
-        QuitUserInterface(0);
+        quit_tool();
         return 0;
     }
     const int answer = GenericMessagePopup(
@@ -164,11 +171,11 @@ int Quit(int, int, int event, void*, int, int) {
         "Exit without saving", "Save & exit", nullptr, VAL_GENERIC_POPUP_NO_CTRL,
         VAL_GENERIC_POPUP_BTN3, VAL_GENERIC_POPUP_BTN3, VAL_GENERIC_POPUP_BTN1);
     if (answer == 2) {
-        QuitUserInterface(0);
+        quit_tool();
     } else if (answer == 3) {
         if (wlstate == WLSTATE_MODIFIED) calcregs();
         // A failed save has told the user; the tool stays open so nothing is lost.
-        if (saveout(1) == 0) QuitUserInterface(0);
+        if (saveout(1) == 0) quit_tool();
     }
     return 0;
 }

@@ -15,7 +15,8 @@ void set_internalversion();
 int is_internalversion();
 void init_clean();
 
-// Commit callbacks of the main panel's EXIT button and of every panel's close button.
+// Commit callbacks of the main panel's EXIT button and of every panel's close button. Quit
+// ends a calibration run in progress, with its temporary files, when it ends the event loop.
 int Quit(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int QuitPnl(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 

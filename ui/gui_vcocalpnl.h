@@ -40,7 +40,7 @@ void vcocal_abort();
 void vcocal_greyout();
 // Ends a run in progress, leaves the run idle, drops its records and fit (vcocal_result as
 // at start), clears the log and graphs and hides the panel: when a project is created,
-// opened or closed.
+// opened or closed, and when the tool quits.
 void InitVcoCalPnl();
 void gui_restrict_vcocal_panel();
 void check_vcocal();

@@ -516,23 +516,31 @@ TEST_F(VcoCalTest, AnotherProjectStartsWithoutTheEarlierRun) {
     EXPECT_EQ(std::memcmp(&stored, &none, sizeof stored), 0);
 }
 
-// The panel works on the open project: closing it ends the run and takes the panel away.
-TEST_F(VcoCalTest, ClosingTheProjectEndsTheRunAndHidesThePanel) {
+// The panel works on the open project: closing it, or quitting the tool, ends the run and
+// takes the panel away.
+TEST_F(VcoCalTest, ClosingTheProjectOrQuittingEndsTheRunAndHidesThePanel) {
     const struct {
         const char* name;
+        int menu_item; // MENUBAR_PROJECT_CLOSE, or 0 for the main panel's EXIT
         int wlstate;
         int answer; // to "Modified Parameters"; 0: not asked
-        bool closes;
+        bool ends;
+        int after; // run state afterwards
     } cases[] = {
-        {"Saved", 2, 0, true},
-        {"CloseWithoutSaving", 0, 2, true},
-        {"Cancel", 1, 1, false},
+        {"Saved", MENUBAR_PROJECT_CLOSE, WLSTATE_SAVED, 0, true, WLSTATE_NO_PROJECT},
+        {"CloseWithoutSaving", MENUBAR_PROJECT_CLOSE, WLSTATE_MODIFIED, 2, true,
+         WLSTATE_NO_PROJECT},
+        {"Cancel", MENUBAR_PROJECT_CLOSE, WLSTATE_CALCULATED, 1, false, WLSTATE_CALCULATED},
+        {"QuitSaved", 0, WLSTATE_SAVED, 0, true, WLSTATE_SAVED},
+        {"ExitWithoutSaving", 0, WLSTATE_MODIFIED, 2, true, WLSTATE_MODIFIED},
+        {"SaveAndExit", 0, WLSTATE_CALCULATED, 3, true, WLSTATE_SAVED},
+        {"QuitCancelled", 0, WLSTATE_MODIFIED, 1, false, WLSTATE_MODIFIED},
     };
     dir_.put("ctl/stay", "");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(dir_ / "ctl/pid");
-        set_wlstate(2);
+        set_wlstate(WLSTATE_SAVED);
         DisplayPanel(VcoCalPnlNum);
         press(VCOCAL_STARTCAL);
         ASSERT_TRUE(wait_until([&] { return fs::exists(dir_ / "ctl/pid"); }));
@@ -540,14 +548,17 @@ TEST_F(VcoCalTest, ClosingTheProjectEndsTheRunAndHidesThePanel) {
         if (c.answer)
             fe_.expect_generic("Modified Parameters",
                                "Some parameters have been modified. Save now?", c.answer);
-        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+        if (c.menu_item)
+            fe_.pick_menu_item(MenuBarNum, c.menu_item);
+        else
+            fe_.click(MainPnlNum, MAINPNL_QUIT);
 
-        EXPECT_EQ(wlstate, c.closes ? 3 : c.wlstate);
-        EXPECT_EQ(panel_visible(VcoCalPnlNum), c.closes ? 0 : 1);
-        EXPECT_EQ(vcocal_state, c.closes ? 0 : 1);
-        EXPECT_EQ(tool_alive(), !c.closes);
-        EXPECT_EQ(ctl(VCOCAL_TIMER).enabled, !c.closes);
-        EXPECT_EQ(temp_files(), c.closes ? 0 : 2);
+        EXPECT_EQ(wlstate, c.after);
+        EXPECT_EQ(panel_visible(VcoCalPnlNum), c.ends ? 0 : 1);
+        EXPECT_EQ(vcocal_state, c.ends ? 0 : 1);
+        EXPECT_EQ(tool_alive(), !c.ends);
+        EXPECT_EQ(ctl(VCOCAL_TIMER).enabled, !c.ends);
+        EXPECT_EQ(temp_files(), c.ends ? 0 : 2);
         InitVcoCalPnl();
     }
 }
