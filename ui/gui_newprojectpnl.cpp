@@ -19,6 +19,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -159,8 +160,9 @@ void createnewproject() {
     calcregs();
     saveout(0);
     set_wlstate(WLSTATE_CALCULATED);
+    // Only a convenience for the next New is lost, so no popup interrupts the new project.
     if (const sys::Status s = save_user_basedir(ctrl_text(NEWPROJPNL_BASEDIR)); !s)
-        MessagePopup("Warning", "The base folder was not remembered.\n" + s.error);
+        std::fprintf(stderr, "The base folder was not remembered: %s\n", s.error.c_str());
     SetPanelAttribute(MainPnlNum, ATTR_TITLE, projectdir.string());
 }
 

@@ -337,12 +337,16 @@ TEST_F(NewProject, AnInstalledProgramTakesTheTemplatesFromItsDataFolder) {
     EXPECT_TRUE(fs::exists(prj / "TESTS" / "installed.c"));
 }
 
-TEST_F(NewProject, ABaseFolderThatCannotBeRememberedIsReported) {
+// A folder in place of the user hive makes its write fail, whoever runs the test.
+TEST_F(NewProject, ABaseFolderThatCannotBeRememberedIsSaidOnStderrOnly) {
     fs::create_directory(dir_ / "user.ini");
-    fe_.expect_message("Warning", "The base folder was not remembered.\nCannot read " +
-                                      (dir_ / "user.ini").string());
+    testing::internal::CaptureStderr();
     const fs::path prj = create("Radio");
-    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The base folder was not remembered: Cannot read " + (dir_ / "user.ini").string() +
+                  "\n");
+    EXPECT_TRUE(fe_.popups().empty());
+    EXPECT_EQ(wlstate, WLSTATE_CALCULATED);
     EXPECT_EQ(title(MainPnlNum), prj.string());
 }
 
