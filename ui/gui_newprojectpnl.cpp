@@ -154,12 +154,15 @@ void createnewproject() {
         return;
     }
     HidePanel(NewprojPnlNum);
-    read_xml(template_dir() / STATE_FILE_NAME);
+    // An unreadable template has been told by the reader; the project goes on from the panel
+    // defaults that init_clean has set.
+    static_cast<void>(read_xml(template_dir() / STATE_FILE_NAME));
     state_set_compiler(compiler);
     housekeeping_gui();
     calcregs();
-    saveout(0);
-    set_wlstate(WLSTATE_CALCULATED);
+    // A new project starts unsaved, with Save offered: its MASTER and SLAVE come with the
+    // first Save. A failed save has named its files and left it so.
+    if (saveout(0) == 0) set_wlstate(WLSTATE_CALCULATED);
     // Only a convenience for the next New is lost, so no popup interrupts the new project.
     if (const sys::Status s = save_user_basedir(ctrl_text(NEWPROJPNL_BASEDIR)); !s)
         std::fprintf(stderr, "The base folder was not remembered: %s\n", s.error.c_str());

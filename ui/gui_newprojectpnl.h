@@ -24,7 +24,7 @@ void calcregs();
 // SLAVE sub-projects when missing. 0 and WLSTATE_SAVED when every file was written; else an
 // "Error" popup names each file that was not and why, the run state stays, and 1 is
 // returned.
-int saveout(int copy);
+[[nodiscard]] int saveout(int copy);
 // Copies the SLAVE and MASTER templates into the project, each only when it is missing.
 // Returns the errors, each naming its file; a sub-project folder that could not be filled
 // is removed again, so that the next call copies it whole.

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -326,6 +327,44 @@ TEST_F(NewProject, IncompleteTemplatesStopTheCreationAndLeaveNothingBehind) {
     EXPECT_EQ(file_names(prj / "TESTS"), file_names(real / "template_firmware_7310" / "TESTS"));
 }
 
+// The reader and the save tell their failures themselves; the new project is made all the
+// same and stays unsaved, with Save offered.
+TEST_F(NewProject, CreationTellsAFailedReadOrFirstSaveAndGoesOn) {
+    const fs::path prj = base_ / "Radio";
+    static fs::path in_the_way; // made a folder by calcregs, just before the first save
+    in_the_way = prj / CODE_SNIPPETS_DIR / "config.c";
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::string text;
+    } cases[] = {
+        {"UnreadableTemplateStateFile",
+         [&] {
+             const fs::path templates = copy_program_folder(sys::program_dir(), dir_ / "prog");
+             dir_.put(fs::relative(templates / STATE_FILE_NAME, dir_.path()), "<broken");
+             sys::set_program_dir_for_tests(templates.parent_path());
+         },
+         "Could not read configuration file"},
+        {"FirstSaveFails",
+         [] { panel_hooks.init_xpert_table = [] { fs::create_directories(in_the_way / "x"); }; },
+         "The following files could not be written:\nCannot write " + in_the_way.string() + ": " +
+             std::generic_category().message(EISDIR)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        fe_.expect_message("Error", c.text);
+        create("Radio");
+        EXPECT_EQ(wlstate, WLSTATE_CALCULATED);
+        EXPECT_EQ(title(MainPnlNum), prj.string());
+        EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_SAVEOUT), 0);
+        EXPECT_TRUE(fs::is_regular_file(prj / STATE_FILE_NAME));
+        sys::set_program_dir_for_tests({});
+        set_wlstate(WLSTATE_NO_PROJECT);
+        fs::remove_all(prj);
+    }
+}
+
 TEST_F(NewProject, AnInstalledProgramTakesTheTemplatesFromItsDataFolder) {
     const testsupport::InstalledTree installed(dir_ / "usr");
     const fs::path templates = copy_program_folder(sys::program_dir(), installed.data);
@@ -367,6 +406,11 @@ TEST_F(NewProject, FailedSaveNamesTheFilesAndKeepsTheProjectOpen) {
     EXPECT_EQ(saveout(1), 1);
     EXPECT_EQ(wlstate, 1);
     EXPECT_TRUE(fs::is_regular_file(prj / CODE_SNIPPETS_DIR / "configslave.h"));
+
+    // The Save button tells the same.
+    fe_.expect_message("Error", text);
+    fe_.click(MainPnlNum, MAINPNL_SAVEOUT);
+    EXPECT_EQ(wlstate, 1);
 
     fe_.expect_generic("Modified Parameters", kModified, 3);
     fe_.expect_message("Error", text);
