@@ -11,9 +11,14 @@
 #include "support/tool_fixture.h"
 #include "ui/gui_newprojectpnl.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -363,6 +368,44 @@ TEST_F(NewProject, CreationTellsAFailedReadOrFirstSaveAndGoesOn) {
         set_wlstate(WLSTATE_NO_PROJECT);
         fs::remove_all(prj);
     }
+}
+
+// Sets or clears the append-only flag of a folder: entries can be made in it, but none
+// removed, whoever asks. False when the file system or the user may not.
+bool set_append_only(const fs::path& dir, bool on) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// In an append-only base folder the project folder can be made but not removed again.
+TEST_F(NewProject, AHalfMadeProjectThatCannotBeRemovedIsReported) {
+    const fs::path templates = copy_program_folder(sys::program_dir(), dir_ / "prog");
+    fs::remove_all(templates / "TESTS");
+    sys::set_program_dir_for_tests(templates.parent_path());
+    ASSERT_TRUE(set_append_only(base_, true))
+        << "cannot make " << base_ << " append-only: " << std::strerror(errno);
+    struct Restore {
+        fs::path dir;
+        ~Restore() { set_append_only(dir, false); }
+    } restore{base_};
+
+    const fs::path prj = base_ / "Radio";
+    fe_.expect_message("Error", "Could not copy files!\nCannot read folder " +
+                                    (templates / "TESTS").string() + ": " +
+                                    std::generic_category().message(ENOENT) + "\nCannot remove " +
+                                    prj.string() + ": " + std::generic_category().message(EPERM));
+    create("Radio");
+    EXPECT_EQ(wlstate, WLSTATE_NO_PROJECT);
+    EXPECT_EQ(panel_visible(NewprojPnlNum), 1);
+    EXPECT_TRUE(fs::is_directory(prj));
 }
 
 TEST_F(NewProject, AnInstalledProgramTakesTheTemplatesFromItsDataFolder) {
