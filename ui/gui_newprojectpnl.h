@@ -14,8 +14,11 @@ void fill_compiler_list();
 void update_newprojectpath();
 
 // Creates the project folder from the templates, then calculates and saves its output;
-// ends in WLSTATE_CALCULATED. Each failure shows an "Error" popup with its reason and ends the
-// creation; once the project folder is made, a failure removes it again.
+// ends in WLSTATE_CALCULATED. A failure to make a folder or copy the templates shows an
+// "Error" popup with its reason and ends the creation; once the project folder is made, it
+// is removed again (a removal that fails is told in the same popup). A template state file
+// that cannot be read, or a first save that fails, is told by its own popup and the creation
+// goes on.
 void createnewproject();
 
 // Computes every register, rebuilds the expert table, WLSTATE_CALCULATED.
