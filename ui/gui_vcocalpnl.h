@@ -23,7 +23,8 @@ struct vcocal_record {
 extern int vcocal_state;
 // Records of the current run, in arrival order.
 extern std::vector<vcocal_record> vcocal_records;
-// Calibration fitted from the current run; a run that delivers no record leaves it as it was.
+// Calibration fitted from the current run; a run that delivers no record leaves it as it was:
+// all zero at start and again with each project (InitVcoCalPnl).
 extern vcocalib vcocal_result;
 
 const char* get_name_vcocal(); // "VCOCAL"
