@@ -17,6 +17,13 @@ inline constexpr int rssioffset = 64;
 // Factor on the receive bandwidth before the decimation and receiver computations.
 extern const double excess_bandwidth;
 
+// Run state wlstate: how far the work on the open project has come. The actions that are
+// offered follow from it alone.
+inline constexpr int WLSTATE_MODIFIED = 0;   // settings changed since the last calculation
+inline constexpr int WLSTATE_CALCULATED = 1; // registers calculated, output not saved since
+inline constexpr int WLSTATE_SAVED = 2;      // output saved
+inline constexpr int WLSTATE_NO_PROJECT = 3; // no project open
+
 // The version written into the state file.
 extern const char version[];
 extern const char versionmin[];

@@ -38,7 +38,7 @@ uint8_t timing_code(double count) {
 void modified() {
     housekeeping_state();
     housekeeping_gui();
-    call_hook(panel_hooks.set_wlstate, 0);
+    call_hook(panel_hooks.set_wlstate, WLSTATE_MODIFIED);
 }
 
 void housekeeping_state() {

@@ -3,7 +3,7 @@
 // the settings consistent and derive the dependent ones, the panels are refreshed from the
 // result, and the registers are marked out of date.
 
-// housekeeping_state, housekeeping_gui, then run state 0 (settings modified).
+// housekeeping_state, housekeeping_gui, then the run state WLSTATE_MODIFIED.
 void modified();
 // The rules below and the derivations of the dependent settings, in a fixed order; each step
 // sees the results of the earlier ones. Rewrites the receiver front-end register entries.

@@ -28,7 +28,7 @@ sys::Status write_xml();
 // values (defaults for some missing keys), then runs the rules and panel refreshes.
 // 0 when the file was applied; 1 when it cannot be loaded, is not a regular file or is larger
 // than STATE_FILE_MAX_BYTES ("Error" popup, only the register table reloaded).
-int read_xml(const std::filesystem::path& path);
+[[nodiscard]] int read_xml(const std::filesystem::path& path);
 // The same for the text of a state file once read: 0 when it was applied, 1 when it does not
 // parse.
 int read_xml_text(std::string_view text);

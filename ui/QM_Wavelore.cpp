@@ -109,7 +109,7 @@ bool panel_hooks_complete(const PanelHooks& h) {
 
 void start_wavelore() {
     read_zavarizidu_path();
-    set_wlstate(3);
+    set_wlstate(WLSTATE_NO_PROJECT);
     SetPanelAttribute(MainPnlNum, ATTR_TITLE, PanelTitle);
     DisplayPanel(MainPnlNum);
 }

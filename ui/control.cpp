@@ -29,7 +29,7 @@ constexpr int kSkip = -1; // not touched in that state
 struct StateRow {
     const int* panel; // handle global, read when the state is entered
     int control;
-    int dimmed[4]; // per run state 0..3
+    int dimmed[WLSTATE_NO_PROJECT + 1]; // indexed by run state
 };
 
 // The controls whose dimming follows the run state alone.
@@ -58,7 +58,7 @@ const StateRow state_table[] = {
     {&BasicTestsPnlNum, BASICTESTS_SETRX1010_2, {kDim, kDim, kOn, kSkip}},
 };
 
-// Main-panel controls that need an open project: dimmed by state 3.
+// Main-panel controls that need an open project: dimmed by WLSTATE_NO_PROJECT.
 const int no_project_dimmed[] = {
     MAINPNL_PINCFG,      MAINPNL_HWCFG,      MAINPNL_PHY,          MAINPNL_FRAMING,
     MAINPNL_EXPERTLED,   MAINPNL_SNYCTIMING, MAINPNL_TX_PERIODICX, MAINPNL_TX_ONDEMAND,
@@ -74,7 +74,7 @@ const int project_enabled[] = {
     MAINPNL_ACK,
 };
 
-// Hidden by state 3; the VCO calibration and new-project panels stay as they are.
+// Hidden by WLSTATE_NO_PROJECT; the VCO calibration and new-project panels stay as they are.
 const int* const no_project_hidden[] = {
     &RxstartPnlNum, &WORPnlNum,        &PhyPnlNum,    &FramingPnlNum,    &PincfgPnlNum,
     &HwcfgPnlNum,   &BasicTestsPnlNum, &ExpertPnlNum, &SynctimingPnlNum,
@@ -101,15 +101,22 @@ void enter_no_project_state() {
     gui_disabled = 1;
 }
 
+// The calibration run works on the open project: it ends with the tool, as with a Close, and
+// takes its temporary files along.
+void quit_tool() {
+    InitVcoCalPnl();
+    QuitUserInterface(0);
+}
+
 } // namespace
 
 void set_wlstate(int s) {
-    if (s < 0 || s > 3) return;
-    if (s <= 2) re_enable_gui();
+    if (s < WLSTATE_MODIFIED || s > WLSTATE_NO_PROJECT) return;
+    if (s != WLSTATE_NO_PROJECT) re_enable_gui();
     for (const StateRow& row : state_table)
         if (row.dimmed[s] != kSkip)
             SetCtrlAttribute(*row.panel, row.control, ATTR_DIMMED, row.dimmed[s]);
-    if (s == 3) enter_no_project_state();
+    if (s == WLSTATE_NO_PROJECT) enter_no_project_state();
     wlstate = s;
 }
 
@@ -155,8 +162,8 @@ void init_clean() {
 
 int Quit(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    if (wlstate == 2 || wlstate == 3) {
-        QuitUserInterface(0);
+    if (wlstate == WLSTATE_SAVED || wlstate == WLSTATE_NO_PROJECT) {
+        quit_tool();
         return 0;
     }
     const int answer = GenericMessagePopup(
@@ -164,11 +171,11 @@ int Quit(int, int, int event, void*, int, int) {
         "Exit without saving", "Save & exit", nullptr, VAL_GENERIC_POPUP_NO_CTRL,
         VAL_GENERIC_POPUP_BTN3, VAL_GENERIC_POPUP_BTN3, VAL_GENERIC_POPUP_BTN1);
     if (answer == 2) {
-        QuitUserInterface(0);
+        quit_tool();
     } else if (answer == 3) {
-        if (wlstate == 0) calcregs();
+        if (wlstate == WLSTATE_MODIFIED) calcregs();
         // A failed save has told the user; the tool stays open so nothing is lost.
-        if (saveout(1) == 0) QuitUserInterface(0);
+        if (saveout(1) == 0) quit_tool();
     }
     return 0;
 }

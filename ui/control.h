@@ -1,7 +1,8 @@
 #pragma once
 // Run state, extended mode and the panel reset before a project is loaded.
+#include "engine/QM_Wavelore_globalvars.h"
 
-// Run state: 0 settings modified, 1 registers calculated, 2 output saved, 3 no project open.
+// Run state, WLSTATE_MODIFIED to WLSTATE_NO_PROJECT; written only by set_wlstate.
 extern int wlstate;
 // 1 while the main panel's mode and panel controls are dimmed for the no-project state.
 extern int gui_disabled;
@@ -14,7 +15,8 @@ void set_internalversion();
 int is_internalversion();
 void init_clean();
 
-// Commit callbacks of the main panel's EXIT button and of every panel's close button.
+// Commit callbacks of the main panel's EXIT button and of every panel's close button. Quit
+// ends a calibration run in progress, with its temporary files, when it ends the event loop.
 int Quit(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int QuitPnl(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 

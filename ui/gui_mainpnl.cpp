@@ -243,7 +243,8 @@ int calcregs_CB(int, int, int event, void*, int, int) {
 }
 
 int saveout_CB(int, int, int event, void*, int, int) {
-    if (event == EVENT_COMMIT) saveout(1);
+    // A failed save has named its files and keeps the run state, so Save stays offered.
+    if (event == EVENT_COMMIT) static_cast<void>(saveout(1));
     return 0;
 }
 

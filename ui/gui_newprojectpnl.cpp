@@ -19,6 +19,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -98,7 +99,7 @@ int ask_save(const char* discard, const char* save) {
 // The calibration panel works on the project: it goes with it.
 void close_project() {
     InitVcoCalPnl();
-    set_wlstate(3);
+    set_wlstate(WLSTATE_NO_PROJECT);
 }
 
 } // namespace
@@ -153,21 +154,25 @@ void createnewproject() {
         return;
     }
     HidePanel(NewprojPnlNum);
-    read_xml(template_dir() / STATE_FILE_NAME);
+    // An unreadable template has been told by the reader; the project goes on from the panel
+    // defaults that init_clean has set.
+    static_cast<void>(read_xml(template_dir() / STATE_FILE_NAME));
     state_set_compiler(compiler);
     housekeeping_gui();
     calcregs();
-    saveout(0);
-    set_wlstate(1);
+    // A new project starts unsaved, with Save offered: its MASTER and SLAVE come with the
+    // first Save. A failed save has named its files and left it so.
+    if (saveout(0) == 0) set_wlstate(WLSTATE_CALCULATED);
+    // Only a convenience for the next New is lost, so no popup interrupts the new project.
     if (const sys::Status s = save_user_basedir(ctrl_text(NEWPROJPNL_BASEDIR)); !s)
-        MessagePopup("Warning", "The base folder was not remembered.\n" + s.error);
+        std::fprintf(stderr, "The base folder was not remembered: %s\n", s.error.c_str());
     SetPanelAttribute(MainPnlNum, ATTR_TITLE, projectdir.string());
 }
 
 void calcregs() {
     set_rxtx_registers();
     call_hook(panel_hooks.init_xpert_table);
-    set_wlstate(1);
+    set_wlstate(WLSTATE_CALCULATED);
 }
 
 int saveout(int copy) {
@@ -189,7 +194,7 @@ int saveout(int copy) {
         MessagePopup("Error", text);
         return 1;
     }
-    set_wlstate(2);
+    set_wlstate(WLSTATE_SAVED);
     return 0;
 }
 
@@ -291,12 +296,12 @@ void menu_openproject_CB(int, int, void*, int) {
         return;
     }
     HidePanel(NewprojPnlNum);
-    set_wlstate(2);
+    set_wlstate(WLSTATE_SAVED);
     housekeeping_gui();
 }
 
 void menu_closeproject_CB(int, int, void*, int) {
-    if (wlstate == 2) {
+    if (wlstate == WLSTATE_SAVED) {
         close_project();
         return;
     }
@@ -304,7 +309,7 @@ void menu_closeproject_CB(int, int, void*, int) {
     if (answer == 2) {
         close_project();
     } else if (answer == 3) {
-        if (wlstate == 0) calcregs();
+        if (wlstate == WLSTATE_MODIFIED) calcregs();
         // A failed save keeps the project open, so that nothing unsaved is lost.
         if (saveout(1) == 0) close_project();
     }

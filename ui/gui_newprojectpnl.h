@@ -14,17 +14,20 @@ void fill_compiler_list();
 void update_newprojectpath();
 
 // Creates the project folder from the templates, then calculates and saves its output;
-// ends in run state 1. Each failure shows an "Error" popup with its reason and ends the
-// creation; once the project folder is made, a failure removes it again.
+// ends in WLSTATE_CALCULATED. A failure to make a folder or copy the templates shows an
+// "Error" popup with its reason and ends the creation; once the project folder is made, it
+// is removed again (a removal that fails is told in the same popup). A template state file
+// that cannot be read, or a first save that fails, is told by its own popup and the creation
+// goes on.
 void createnewproject();
 
-// Computes every register, rebuilds the expert table, run state 1.
+// Computes every register, rebuilds the expert table, WLSTATE_CALCULATED.
 void calcregs();
 // Writes the generated files and the state file, with copy nonzero also the MASTER and
-// SLAVE sub-projects when missing. 0 and run state 2 when every file was written; else an
+// SLAVE sub-projects when missing. 0 and WLSTATE_SAVED when every file was written; else an
 // "Error" popup names each file that was not and why, the run state stays, and 1 is
 // returned.
-int saveout(int copy);
+[[nodiscard]] int saveout(int copy);
 // Copies the SLAVE and MASTER templates into the project, each only when it is missing.
 // Returns the errors, each naming its file; a sub-project folder that could not be filled
 // is removed again, so that the next call copies it whole.

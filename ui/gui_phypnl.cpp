@@ -237,7 +237,7 @@ int fif_CB(int, int, int event, void*, int, int) {
 int nrchn_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     update_freqmaxchn();
-    set_wlstate(0);
+    set_wlstate(WLSTATE_MODIFIED);
     return 0;
 }
 

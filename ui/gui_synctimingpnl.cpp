@@ -39,7 +39,7 @@ int csync_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     report_sync_time_limit(granularize_all_sync_times());
     update_irx();
-    set_wlstate(0);
+    set_wlstate(WLSTATE_MODIFIED);
     return 0;
 }
 
@@ -49,7 +49,7 @@ int lposc_CB(int, int, int event, void*, int, int) {
     const bool limited = update_sync_rxmargins();
     report_sync_time_limit(granularize_all_sync_times() || limited);
     update_irx();
-    set_wlstate(0);
+    set_wlstate(WLSTATE_MODIFIED);
     return 0;
 }
 
@@ -57,7 +57,7 @@ int rxmargin_CB(int, int, int event, void*, int, int) {
     if (event == EVENT_COMMIT) {
         report_sync_time_limit(granularize_all_sync_times());
         update_irx();
-        set_wlstate(0);
+        set_wlstate(WLSTATE_MODIFIED);
     } else if (event == EVENT_LEFT_DOUBLE_CLICK) {
         SetCtrlAttribute(SynctimingPnlNum, SYNCTIMING_RXMARGIN, ATTR_CTRL_MODE, VAL_HOT);
         SetCtrlAttribute(SynctimingPnlNum, SYNCTIMING_RXMARGINRESYNC, ATTR_CTRL_MODE, VAL_HOT);

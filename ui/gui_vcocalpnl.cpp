@@ -239,7 +239,7 @@ int saveclosevcocal_CB(int, int, int event, void*, int, int) {
     vcocal_abort();
     HidePanel(VcoCalPnlNum);
     set_vcocalib(vcocal_result);
-    set_wlstate(0);
+    set_wlstate(WLSTATE_MODIFIED);
     return 0;
 }
 
@@ -398,6 +398,14 @@ void InitVcoCalPnl() {
         delete_run_files();
     }
     vcocal_state = state_idle;
+    // Nor may the run's records, its fit or what the panel shows of them pass to the next
+    // project: the panel starts as the program does.
+    vcocal_records.clear();
+    vcocal_result = {};
+    ResetTextBox(VcoCalPnlNum, VCOCAL_LOG, "");
+    DefaultCtrl(VcoCalPnlNum, VCOCAL_VTUNEGRAPHTITLE);
+    DeleteGraphPlot(VcoCalPnlNum, VCOCAL_VTUNEGRAPH, -1);
+    DeleteGraphPlot(VcoCalPnlNum, VCOCAL_RNGGRAPH, -1);
     vcocal_greyout();
     HidePanel(VcoCalPnlNum);
 }

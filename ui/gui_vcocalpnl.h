@@ -23,7 +23,8 @@ struct vcocal_record {
 extern int vcocal_state;
 // Records of the current run, in arrival order.
 extern std::vector<vcocal_record> vcocal_records;
-// Calibration fitted from the current run; a run that delivers no record leaves it as it was.
+// Calibration fitted from the current run; a run that delivers no record leaves it as it was:
+// all zero at start and again with each project (InitVcoCalPnl).
 extern vcocalib vcocal_result;
 
 const char* get_name_vcocal(); // "VCOCAL"
@@ -38,8 +39,9 @@ void vcocal_read_output();
 void vcocal_finish();
 void vcocal_abort();
 void vcocal_greyout();
-// Ends a run in progress, leaves the run idle and hides the panel: when a project is
-// created, opened or closed.
+// Ends a run in progress, leaves the run idle, drops its records and fit (vcocal_result as
+// at start), clears the log and graphs and hides the panel: when a project is created,
+// opened or closed, and when the tool quits.
 void InitVcoCalPnl();
 void gui_restrict_vcocal_panel();
 void check_vcocal();

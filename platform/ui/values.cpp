@@ -138,3 +138,13 @@ int SetCtrlVal(int panel, int control, const char* value) {
     if (!value) return UIE_BAD_ARGUMENT;
     return SetCtrlVal(panel, control, std::string(value));
 }
+
+int DefaultCtrl(int panel, int control) {
+    int status;
+    ControlState* c = ui::control_or_status(panel, control, status);
+    if (!c) return status;
+    if (c->def.kind == uir::Kind::TextBox) return ResetTextBox(panel, control, c->def.text);
+    ui::set_default_value(*c);
+    ui::notify({ui::Change::Value, panel, control});
+    return UIE_NONE;
+}

@@ -314,6 +314,28 @@ TEST_F(ModelTest, TextValuesReadBackExactlyAndDoNotMixWithNumbers) {
     EXPECT_EQ(GetCtrlVal(panel + 10, NUM_INT, &i), UIE_BAD_PANEL);
 }
 
+TEST_F(ModelTest, DefaultCtrlPutsBackTheValueOfTheLoadedPanel) {
+    ASSERT_EQ(SetCtrlVal(panel, NUM_DBL, 2.0), 0);
+    ASSERT_EQ(SetCtrlVal(panel, RING, 7), 0);
+    for (int control : {STRING, MSG, LOG})
+        ASSERT_EQ(SetCtrlVal(panel, control, "changed\ntwice"), 0);
+    SetCtrlAttribute(panel, MSG, ATTR_TEXT_COLOR, VAL_BLUE);
+    for (int control : {NUM_DBL, RING, STRING, MSG, LOG})
+        EXPECT_EQ(DefaultCtrl(panel, control), 0) << control;
+
+    double d = 0;
+    int index = -1;
+    GetCtrlVal(panel, NUM_DBL, &d);
+    GetCtrlIndex(panel, RING, &index);
+    EXPECT_EQ(d, 5.0);
+    EXPECT_EQ(index, 1); // the first item of the default value 2
+    EXPECT_EQ(state(STRING).text, "abc");
+    EXPECT_EQ(state(MSG).text, "hello");
+    EXPECT_EQ(state(MSG).text_color, VAL_BLUE);
+    EXPECT_TRUE(state(LOG).lines.empty());
+    EXPECT_EQ(DefaultCtrl(panel, 99), UIE_BAD_CONTROL);
+}
+
 struct RangeCase {
     bool check;
     double written;
@@ -793,12 +815,15 @@ TEST_F(ObserverTest, EveryChangeIsTold) {
     SetPanelAttribute(panel, ATTR_TITLE, "t");
     HidePanel(panel);
     SetMenuBarAttribute(bar, kMenuNew, ATTR_DIMMED, 1);
+    DefaultCtrl(panel, MSG);
+    DefaultCtrl(panel, LOG);
     EXPECT_EQ(recorder.changes,
-              (std::vector<Change>{
-                  Change::Value, Change::Label, Change::Dimmed, Change::Visible, Change::TextColor,
-                  Change::CtrlMode, Change::Range, Change::ListItems, Change::TableRows,
-                  Change::TableCell, Change::TextBoxLines, Change::GraphPlots, Change::Timer,
-                  Change::PanelTitle, Change::PanelHidden, Change::MenuItemDimmed}));
+              (std::vector<Change>{Change::Value, Change::Label, Change::Dimmed, Change::Visible,
+                                   Change::TextColor, Change::CtrlMode, Change::Range,
+                                   Change::ListItems, Change::TableRows, Change::TableCell,
+                                   Change::TextBoxLines, Change::GraphPlots, Change::Timer,
+                                   Change::PanelTitle, Change::PanelHidden, Change::MenuItemDimmed,
+                                   Change::Value, Change::TextBoxLines}));
 }
 
 TEST_F(ObserverTest, RestoreIsToldAsAResetAndEachPanelLoadedAndShown) {

@@ -15,6 +15,7 @@
 #include "support/temp_dir.h"
 #include "ui/QM_Wavelore.h"
 #include "ui/control.h"
+#include "ui/gui_vcocalpnl.h"
 #include "ui/resource/QM_Wavelore.h"
 #include "ui/resource/panel_handles.h"
 
@@ -24,10 +25,13 @@
 
 namespace testsupport {
 
-// reset_to_start and the run state of the ui layer.
+// reset_to_start, the run state of the ui layer and the calibration run's records and fit.
 inline void reset_tool_to_start() {
     reset_to_start();
     wlstate = gui_disabled = internalversion = 0;
+    vcocal_state = 0;
+    vcocal_records.clear();
+    vcocal_result = {};
 }
 
 class ToolFixture : public ::testing::Test {

@@ -11,10 +11,16 @@
 #include "support/tool_fixture.h"
 #include "ui/gui_newprojectpnl.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -326,6 +332,82 @@ TEST_F(NewProject, IncompleteTemplatesStopTheCreationAndLeaveNothingBehind) {
     EXPECT_EQ(file_names(prj / "TESTS"), file_names(real / "template_firmware_7310" / "TESTS"));
 }
 
+// The reader and the save tell their failures themselves; the new project is made all the
+// same and stays unsaved, with Save offered.
+TEST_F(NewProject, CreationTellsAFailedReadOrFirstSaveAndGoesOn) {
+    const fs::path prj = base_ / "Radio";
+    static fs::path in_the_way; // made a folder by calcregs, just before the first save
+    in_the_way = prj / CODE_SNIPPETS_DIR / "config.c";
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::string text;
+    } cases[] = {
+        {"UnreadableTemplateStateFile",
+         [&] {
+             const fs::path templates = copy_program_folder(sys::program_dir(), dir_ / "prog");
+             dir_.put(fs::relative(templates / STATE_FILE_NAME, dir_.path()), "<broken");
+             sys::set_program_dir_for_tests(templates.parent_path());
+         },
+         "Could not read configuration file"},
+        {"FirstSaveFails",
+         [] { panel_hooks.init_xpert_table = [] { fs::create_directories(in_the_way / "x"); }; },
+         "The following files could not be written:\nCannot write " + in_the_way.string() + ": " +
+             std::generic_category().message(EISDIR)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        fe_.expect_message("Error", c.text);
+        create("Radio");
+        EXPECT_EQ(wlstate, WLSTATE_CALCULATED);
+        EXPECT_EQ(title(MainPnlNum), prj.string());
+        EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_SAVEOUT), 0);
+        EXPECT_TRUE(fs::is_regular_file(prj / STATE_FILE_NAME));
+        sys::set_program_dir_for_tests({});
+        set_wlstate(WLSTATE_NO_PROJECT);
+        fs::remove_all(prj);
+    }
+}
+
+// Sets or clears the append-only flag of a folder: entries can be made in it, but none
+// removed, whoever asks. False when the file system or the user may not.
+bool set_append_only(const fs::path& dir, bool on) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// In an append-only base folder the project folder can be made but not removed again.
+TEST_F(NewProject, AHalfMadeProjectThatCannotBeRemovedIsReported) {
+    const fs::path templates = copy_program_folder(sys::program_dir(), dir_ / "prog");
+    fs::remove_all(templates / "TESTS");
+    sys::set_program_dir_for_tests(templates.parent_path());
+    ASSERT_TRUE(set_append_only(base_, true))
+        << "cannot make " << base_ << " append-only: " << std::strerror(errno);
+    struct Restore {
+        fs::path dir;
+        ~Restore() { set_append_only(dir, false); }
+    } restore{base_};
+
+    const fs::path prj = base_ / "Radio";
+    fe_.expect_message("Error", "Could not copy files!\nCannot read folder " +
+                                    (templates / "TESTS").string() + ": " +
+                                    std::generic_category().message(ENOENT) + "\nCannot remove " +
+                                    prj.string() + ": " + std::generic_category().message(EPERM));
+    create("Radio");
+    EXPECT_EQ(wlstate, WLSTATE_NO_PROJECT);
+    EXPECT_EQ(panel_visible(NewprojPnlNum), 1);
+    EXPECT_TRUE(fs::is_directory(prj));
+}
+
 TEST_F(NewProject, AnInstalledProgramTakesTheTemplatesFromItsDataFolder) {
     const testsupport::InstalledTree installed(dir_ / "usr");
     const fs::path templates = copy_program_folder(sys::program_dir(), installed.data);
@@ -337,12 +419,16 @@ TEST_F(NewProject, AnInstalledProgramTakesTheTemplatesFromItsDataFolder) {
     EXPECT_TRUE(fs::exists(prj / "TESTS" / "installed.c"));
 }
 
-TEST_F(NewProject, ABaseFolderThatCannotBeRememberedIsReported) {
+// A folder in place of the user hive makes its write fail, whoever runs the test.
+TEST_F(NewProject, ABaseFolderThatCannotBeRememberedIsSaidOnStderrOnly) {
     fs::create_directory(dir_ / "user.ini");
-    fe_.expect_message("Warning", "The base folder was not remembered.\nCannot read " +
-                                      (dir_ / "user.ini").string());
+    testing::internal::CaptureStderr();
     const fs::path prj = create("Radio");
-    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The base folder was not remembered: Cannot read " + (dir_ / "user.ini").string() +
+                  "\n");
+    EXPECT_TRUE(fe_.popups().empty());
+    EXPECT_EQ(wlstate, WLSTATE_CALCULATED);
     EXPECT_EQ(title(MainPnlNum), prj.string());
 }
 
@@ -363,6 +449,11 @@ TEST_F(NewProject, FailedSaveNamesTheFilesAndKeepsTheProjectOpen) {
     EXPECT_EQ(saveout(1), 1);
     EXPECT_EQ(wlstate, 1);
     EXPECT_TRUE(fs::is_regular_file(prj / CODE_SNIPPETS_DIR / "configslave.h"));
+
+    // The Save button tells the same.
+    fe_.expect_message("Error", text);
+    fe_.click(MainPnlNum, MAINPNL_SAVEOUT);
+    EXPECT_EQ(wlstate, 1);
 
     fe_.expect_generic("Modified Parameters", kModified, 3);
     fe_.expect_message("Error", text);

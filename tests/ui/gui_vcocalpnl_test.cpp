@@ -4,7 +4,10 @@
 #include "engine/compute_vco.h"
 #include "engine/settings_phy.h"
 #include "output/code_snippets.h"
+#include "output/fileio.h"
+#include "platform/sys/files.h"
 #include "platform/sys/find_executable.h"
+#include "platform/sys/program_dir.h"
 #include "support/tool_fixture.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +108,6 @@ class VcoCalTest : public testsupport::ToolFixture {
         fs::create_directories(projectdir / "VCOCAL");
         put_tool("vv/bin/vovezurarova", build_script);
         put_tool("qp/bin/qmprog", qmprog_script);
-        vcocal_records.clear();
-        vcocal_result = {};
         saved_ = get_vcocalib();
         InitVcoCalPnl();
         DisplayPanel(VcoCalPnlNum);
@@ -472,23 +473,74 @@ TEST_F(VcoCalTest, NewProjectEndsARunLeftGoing) {
     EXPECT_EQ(panel_visible(VcoCalPnlNum), 0);
 }
 
-// The panel works on the open project: closing it ends the run and takes the panel away.
-TEST_F(VcoCalTest, ClosingTheProjectEndsTheRunAndHidesThePanel) {
+// A project opened after another shows nothing of the other's run, and a run of its own
+// that delivers no record stores nothing of it either.
+TEST_F(VcoCalTest, AnotherProjectStartsWithoutTheEarlierRun) {
+    block(1, Sweep::lines(842e6, 40) + Sweep::lines(852e6, 40) + "END\n");
+    dir_.put("ctl/stay", "");
+    press(VCOCAL_STARTCAL);
+    release(1);
+    tick();
+    ASSERT_EQ(vcocal_state, 2);
+    ASSERT_FALSE(vcocal_records.empty());
+    ASSERT_NE(vcocal_result.rangeborderpoly[0], 0.0);
+
+    set_wlstate(WLSTATE_SAVED);
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+    const fs::path other = dir_ / "other";
+    const fs::path template_file = sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME;
+    dir_.put(fs::path("other") / STATE_FILE_NAME, sys::read_text_file(template_file).value_or(""));
+    fe_.expect_dir_select("Select Project Directory", other.string());
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
+    ASSERT_EQ(wlstate, WLSTATE_SAVED);
+    ASSERT_EQ(get_vcocalib().rangeborderpoly[0], 0.0) << "the project has no calibration";
+
+    DisplayPanel(VcoCalPnlNum);
+    EXPECT_TRUE(log().empty());
+    EXPECT_EQ(graph_title(), "Frequency X MHz Range Y");
+    EXPECT_TRUE(ctl(VCOCAL_VTUNEGRAPH).plots.empty());
+    EXPECT_TRUE(ctl(VCOCAL_RNGGRAPH).plots.empty());
+    EXPECT_TRUE(vcocal_records.empty());
+    expect_buttons(0, 0);
+
+    fs::remove_all(dir_ / "ctl");
+    block(1, "kit ready\nEND\n");
+    dir_.put("ctl/stay", "");
+    ASSERT_EQ(vcocal_launch(), 0);
+    release(1);
+    tick();
+    ASSERT_EQ(vcocal_state, 2);
+    press(VCOCAL_SAVECLOSE);
+    const vcocalib stored = get_vcocalib();
+    const vcocalib none{};
+    EXPECT_EQ(std::memcmp(&stored, &none, sizeof stored), 0);
+}
+
+// The panel works on the open project: closing it, or quitting the tool, ends the run and
+// takes the panel away.
+TEST_F(VcoCalTest, ClosingTheProjectOrQuittingEndsTheRunAndHidesThePanel) {
     const struct {
         const char* name;
+        int menu_item; // MENUBAR_PROJECT_CLOSE, or 0 for the main panel's EXIT
         int wlstate;
         int answer; // to "Modified Parameters"; 0: not asked
-        bool closes;
+        bool ends;
+        int after; // run state afterwards
     } cases[] = {
-        {"Saved", 2, 0, true},
-        {"CloseWithoutSaving", 0, 2, true},
-        {"Cancel", 1, 1, false},
+        {"Saved", MENUBAR_PROJECT_CLOSE, WLSTATE_SAVED, 0, true, WLSTATE_NO_PROJECT},
+        {"CloseWithoutSaving", MENUBAR_PROJECT_CLOSE, WLSTATE_MODIFIED, 2, true,
+         WLSTATE_NO_PROJECT},
+        {"Cancel", MENUBAR_PROJECT_CLOSE, WLSTATE_CALCULATED, 1, false, WLSTATE_CALCULATED},
+        {"QuitSaved", 0, WLSTATE_SAVED, 0, true, WLSTATE_SAVED},
+        {"ExitWithoutSaving", 0, WLSTATE_MODIFIED, 2, true, WLSTATE_MODIFIED},
+        {"SaveAndExit", 0, WLSTATE_CALCULATED, 3, true, WLSTATE_SAVED},
+        {"QuitCancelled", 0, WLSTATE_MODIFIED, 1, false, WLSTATE_MODIFIED},
     };
     dir_.put("ctl/stay", "");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(dir_ / "ctl/pid");
-        set_wlstate(2);
+        set_wlstate(WLSTATE_SAVED);
         DisplayPanel(VcoCalPnlNum);
         press(VCOCAL_STARTCAL);
         ASSERT_TRUE(wait_until([&] { return fs::exists(dir_ / "ctl/pid"); }));
@@ -496,14 +548,17 @@ TEST_F(VcoCalTest, ClosingTheProjectEndsTheRunAndHidesThePanel) {
         if (c.answer)
             fe_.expect_generic("Modified Parameters",
                                "Some parameters have been modified. Save now?", c.answer);
-        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+        if (c.menu_item)
+            fe_.pick_menu_item(MenuBarNum, c.menu_item);
+        else
+            fe_.click(MainPnlNum, MAINPNL_QUIT);
 
-        EXPECT_EQ(wlstate, c.closes ? 3 : c.wlstate);
-        EXPECT_EQ(panel_visible(VcoCalPnlNum), c.closes ? 0 : 1);
-        EXPECT_EQ(vcocal_state, c.closes ? 0 : 1);
-        EXPECT_EQ(tool_alive(), !c.closes);
-        EXPECT_EQ(ctl(VCOCAL_TIMER).enabled, !c.closes);
-        EXPECT_EQ(temp_files(), c.closes ? 0 : 2);
+        EXPECT_EQ(wlstate, c.after);
+        EXPECT_EQ(panel_visible(VcoCalPnlNum), c.ends ? 0 : 1);
+        EXPECT_EQ(vcocal_state, c.ends ? 0 : 1);
+        EXPECT_EQ(tool_alive(), !c.ends);
+        EXPECT_EQ(ctl(VCOCAL_TIMER).enabled, !c.ends);
+        EXPECT_EQ(temp_files(), c.ends ? 0 : 2);
         InitVcoCalPnl();
     }
 }

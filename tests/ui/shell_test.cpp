@@ -289,6 +289,9 @@ class StartedAndChanged : public testsupport::ToolFixture {
         start();
         set_internalversion();
         testsupport::change_every_global();
+        vcocal_state = 2;
+        vcocal_records.push_back(vcocal_record{});
+        vcocal_result.rangeborderpoly[0] = 8e8;
     }
     void run() {
         SetUp();
@@ -303,6 +306,9 @@ TEST(FixtureReset, ToolFixtureLeavesEveryGlobalAtItsStart) {
     EXPECT_EQ(wlstate, 0);
     EXPECT_EQ(gui_disabled, 0);
     EXPECT_EQ(internalversion, 0);
+    EXPECT_EQ(vcocal_state, 0);
+    EXPECT_TRUE(vcocal_records.empty());
+    EXPECT_EQ(vcocal_result.rangeborderpoly[0], 0.0);
 }
 
 TEST_F(Shell, WinMainEndsAtOnceWithoutItsData) {

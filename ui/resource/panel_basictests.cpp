@@ -7,7 +7,7 @@ const char* const tx_tests = "Transmitter Tests";
 const char* const ber_tests = "BER Tests";
 } // namespace
 
-// The test buttons start dimmed: they are used only once the output is saved (run state 2).
+// The test buttons start dimmed: they are used only once the output is saved (WLSTATE_SAVED).
 Panel uir_panels::basictests_panel() {
     return {
         UIR_PANEL(BASICTESTS), .title = "Basic and RegulatoryTests",
