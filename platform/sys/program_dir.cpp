@@ -24,8 +24,8 @@ std::filesystem::path executable_dir() {
 ProgramFiles files_beside(const std::filesystem::path& dir) {
     const std::filesystem::path installed_data = (dir / QMW_DATADIR_FROM_BIN).lexically_normal();
     if (dir_exists(installed_data))
-        return {installed_data, (dir / QMW_TOOLSDIR_FROM_BIN).lexically_normal()};
-    return {dir, dir / "tools"};
+        return {installed_data, (dir / QMW_TOOLSDIR_FROM_BIN).lexically_normal(), {installed_data}};
+    return {dir, dir / "tools", {installed_data, dir}};
 }
 
 // The program is started once and is not moved while it runs: its folders are found once.
