@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 const char PanelTitle[] = "QM-WaveLore v2.6c";
@@ -75,16 +76,19 @@ void register_callbacks() {
 }
 
 // Without its data the tool can neither compute a register nor make a project; each missing
-// piece is named on stderr.
+// piece is named on stderr, in every folder it was looked for in.
 bool program_data_found() {
-    const std::filesystem::path data = sys::program_files().data;
-    const std::filesystem::path table = data / "qm7310_regs.tab";
-    const std::filesystem::path templates = data / "template_firmware_7310";
+    const sys::ProgramFiles files = sys::program_files();
     bool found = true;
-    for (const auto& [path, there] : {std::pair{table, sys::file_exists(table)},
-                                      std::pair{templates, sys::dir_exists(templates)}}) {
-        if (there) continue;
-        std::fprintf(stderr, "Program data not found: %s\n", path.c_str());
+    for (const auto& [name, there] : {std::pair{"qm7310_regs.tab", &sys::file_exists},
+                                      std::pair{"template_firmware_7310", &sys::dir_exists}}) {
+        if (there(files.data / name)) continue;
+        std::string places;
+        for (const std::filesystem::path& folder : files.data_searched) {
+            if (!places.empty()) places += " or ";
+            places += (folder / name).string();
+        }
+        std::fprintf(stderr, "Program data not found: %s\n", places.c_str());
         found = false;
     }
     return found;

@@ -1,5 +1,6 @@
 #include "platform/qt/app_main.h"
 
+#include "platform/qt/app_identity.h"
 #include "platform/qt/app_style.h"
 #include "platform/qt/first_paint_probe.h"
 #include "platform/qt/qt_frontend.h"
@@ -31,6 +32,7 @@ int run_qt_application(int argc, char** argv, int (*tool_main)(), const CloseBox
     QApplication app(argc, argv);
     use_c_number_format();
     use_panel_style();
+    use_desktop_identity();
     watch_first_paint();
     // Hidden panels are not closed ones: only the tool's Quit ends the run.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -13,9 +13,9 @@ struct CloseBoxes {
     std::vector<std::pair<std::string, std::string>> controls; // panel constant, control constant
 };
 
-// Makes the QApplication with the C number format and the panel style, installs the Qt
-// front-end and returns what tool_main returns; tool_main loads the panels and runs the event
-// loop. Without a display it says so and returns -1 at once.
+// Makes the QApplication with the C number format, the panel style and the desktop entry's id
+// and icon, installs the Qt front-end and returns what tool_main returns; tool_main loads the
+// panels and runs the event loop. Without a display it says so and returns -1 at once.
 int run_qt_application(int argc, char** argv, int (*tool_main)(), const CloseBoxes& close_boxes);
 
 } // namespace qtfe

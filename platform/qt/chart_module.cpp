@@ -9,7 +9,7 @@ namespace qtfe {
 
 QStringList chart_module_folders() {
     const QString bin = QCoreApplication::applicationDirPath();
-    return {bin, QDir::cleanPath(bin + "/../lib/qm-wavelore")};
+    return {bin, QDir::cleanPath(bin + "/" QMW_MODULEDIR_FROM_BIN)};
 }
 
 MakeChartCanvas load_chart_module(const QStringList& folders, QString* error) {

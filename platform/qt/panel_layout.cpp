@@ -51,13 +51,22 @@ void fill_grid(QGridLayout* grid, const std::vector<GridEntry>& entries) {
     for (const GridEntry& e : entries)
         columns = std::max(columns, e.col + std::max(e.col_span, 1));
     const int right_edge = 4 * columns; // takes what the box has to spare
+    // QGridLayout widens the columns for the fields that span several in the order they were
+    // added, the width a field lacks going to the stretch column. The fields that run on are
+    // added last: by then the columns hold the others, and only what a run-on field needs
+    // beyond all of them widens the box.
+    std::vector<const GridEntry*> running_on;
     for (const GridEntry& e : entries) {
         const bool ends_row = std::none_of(entries.begin(), entries.end(), [&](const GridEntry& o) {
             return o.row == e.row && o.col > e.col;
         });
-        const int last_unit = 4 * (e.col + std::max(e.col_span, 1) - 1) + 2;
-        place(grid, e, ends_row && e.view->runs_on() ? right_edge : last_unit);
+        if (ends_row && e.view->runs_on())
+            running_on.push_back(&e);
+        else
+            place(grid, e, 4 * (e.col + std::max(e.col_span, 1) - 1) + 2);
     }
+    for (const GridEntry* e : running_on)
+        place(grid, *e, right_edge);
     for (int gap = 3; gap < right_edge - 1; gap += 4)
         grid->setColumnMinimumWidth(gap, 16);
     grid->setColumnStretch(right_edge, 1);

@@ -6,7 +6,8 @@
 // widest; a control spanning columns spans their grid columns up to the last unit column and
 // keeps its own width, its unit beside it. A control without a caption, and one that fills
 // its cell (boxes, buttons, texts, tables ...), starts at the caption column. A text or a box
-// that ends its row may run on to the grid's right edge, so that a long one widens no column.
+// that ends its row may run on to the grid's right edge, so that a long one widens no column
+// and widens the box only by what it needs beyond the other controls.
 //
 // The group boxes stand in columns, in order, top to bottom and then left to right: as few
 // columns as fit the room available, balanced so that the tallest column is as short as it

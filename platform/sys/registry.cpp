@@ -201,7 +201,9 @@ Status registry_write(std::string_view key, std::string_view name, std::string_v
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*last_in_key + 1), line);
     } else {
         if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
-        lines.push_back("[" + std::string(key) + "]");
+        // Appended rather than "[" + std::string(key): g++ 12 at -O3 takes that insert for an
+        // overlapping copy (-Wrestrict).
+        lines.push_back(std::string("[").append(key).append("]"));
         lines.push_back(line);
     }
     return save(file, lines);

@@ -1,9 +1,11 @@
-// The calibration panel of the real resource in its window, through a whole run against a
-// stand-in debugger tool: the log ends scrolled to its last line. A PNG of the panel is
-// saved in the build folder (gui-screens/VCOCAL_after_run.png).
+// The calibration panel of the real resource in its window, through whole runs against
+// stand-in debugger tools: the log ends scrolled to its last line, and the window keeps
+// fitting the screen once the record graph has a title. PNGs of the panel are saved in the
+// build folder (gui-screens/VCOCAL_after_run.png, VCOCAL_after_measuring.png).
 #include "gui_fixture.h"
 
 #include "engine/QM_Wavelore_globalvars.h"
+#include "platform/sys/program_dir.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "ui/QM_Wavelore.h"
@@ -12,6 +14,7 @@
 #include "ui/resource/panel_handles.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -35,6 +38,12 @@ i=1
 while [ $i -le 40 ]; do echo "kit line $i" >> "$out"; i=$((i + 1)); done
 echo END >> "$out"
 )";
+
+void save_screen(QWidget* window, const char* name) {
+    const QString folder = QCoreApplication::applicationDirPath() + "/../gui-screens";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(window->grab().save(folder + "/" + name + ".png"));
+}
 
 class VcoCalWindowTest : public ::testing::Test {
   protected:
@@ -87,9 +96,48 @@ TEST_F(VcoCalWindowTest, LogShowsItsLastLineAfterARun) {
     EXPECT_TRUE(view.contains(line)) << "last line at y " << line.top() << " to " << line.bottom()
                                      << ", view 0 to " << view.bottom();
 
-    const QString folder = QCoreApplication::applicationDirPath() + "/../gui-screens";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_TRUE(window->grab().save(folder + "/VCOCAL_after_run.png"));
+    save_screen(window, "VCOCAL_after_run");
+}
+
+// A run of the bundled stand-in measures a whole band: the record graph gets the newest
+// record's title. Neither that title nor a longer one may widen the window: it stays as it
+// opened, inside a 1280x800 screen, with the range graph (its right axis) and Close on it.
+TEST_F(VcoCalWindowTest, TitledRecordGraphKeepsTheWindowOnTheScreen) {
+    testsupport::ScopedEnv quick("QMPROG_SIM_BLOCK_MS");
+    quick.set("0");
+    qmprog_path = sys::program_files().tools / "QMPROG" / "bin";
+    DisplayPanel(VcoCalPnlNum);
+    QMainWindow* window = front_end_->window(VcoCalPnlNum);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const int opened_width = window->width();
+    auto* title = window->findChild<QLabel*>("VCOCAL_VTUNEGRAPHTITLE");
+    ASSERT_NE(title, nullptr);
+
+    ASSERT_EQ(vcocal_launch(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([] { return vcocal_state != 1; }, 20000));
+    ASSERT_EQ(vcocal_state, 2);
+    ASSERT_TRUE(title->text().startsWith("Frequency ")) << title->text().toStdString();
+
+    // Null: the title the run left.
+    for (const char* text :
+         {static_cast<const char*>(nullptr),
+          "Frequency 6656.000 MHz, Range 255 VCOI -12345.6, longer than a record's title"}) {
+        if (text) SetCtrlVal(VcoCalPnlNum, VCOCAL_VTUNEGRAPHTITLE, text);
+        for (int round = 0; round < 3; ++round)
+            QApplication::processEvents();
+        SCOPED_TRACE(title->text().toStdString());
+        EXPECT_EQ(window->width(), opened_width);
+        const QRect screen(0, 0, 1280, 800);
+        EXPECT_TRUE(screen.contains(window->rect())) << window->width() << "x" << window->height();
+        for (const char* name : {"VCOCAL_RNGGRAPH", "VCOCAL_CLOSE"}) {
+            const QWidget* w = window->findChild<QWidget*>(name);
+            ASSERT_NE(w, nullptr) << name;
+            EXPECT_TRUE(window->rect().contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size())))
+                << name << " reaches out of the window";
+        }
+    }
+    save_screen(window, "VCOCAL_after_measuring");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -22,13 +23,16 @@ TEST_F(ProgramFiles, BuildTreeAndInstalledTreeEachFindTheirFolders) {
     const testsupport::InstalledTree installed(dir_ / "usr");
     const fs::path build = dir_ / "build" / "bin";
     fs::create_directories(build);
+    // The build tree has no installed data folder beside it: that was looked for first.
+    const fs::path not_installed = (build / QMW_DATADIR_FROM_BIN).lexically_normal();
     struct Case {
         const char* label;
         fs::path program, data, tools;
+        std::vector<fs::path> searched;
     };
     const Case cases[] = {
-        {"BuildTree", build, build, build / "tools"},
-        {"Installed", installed.bin, installed.data, installed.tools},
+        {"BuildTree", build, build, build / "tools", {not_installed, build}},
+        {"Installed", installed.bin, installed.data, installed.tools, {installed.data}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -36,6 +40,7 @@ TEST_F(ProgramFiles, BuildTreeAndInstalledTreeEachFindTheirFolders) {
         const sys::ProgramFiles f = sys::program_files();
         EXPECT_EQ(f.data, c.data);
         EXPECT_EQ(f.tools, c.tools);
+        EXPECT_EQ(f.data_searched, c.searched);
     }
     // The folders set for a test do not stay once the real one is back.
     sys::set_program_dir_for_tests({});

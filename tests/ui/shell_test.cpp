@@ -311,17 +311,37 @@ TEST(FixtureReset, ToolFixtureLeavesEveryGlobalAtItsStart) {
     EXPECT_EQ(vcocal_result.rangeborderpoly[0], 0.0);
 }
 
+// Each missing piece is named where it was looked for: in the installed data folder and,
+// when that folder is missing, beside the program as in the build tree.
 TEST_F(Shell, WinMainEndsAtOnceWithoutItsData) {
-    ui::reset_user_interface();
-    const std::filesystem::path empty = dir_ / "program";
-    std::filesystem::create_directories(empty);
-    sys::set_program_dir_for_tests(empty);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(WinMain(), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Program data not found: " + (empty / "qm7310_regs.tab").string() +
-                  "\nProgram data not found: " + (empty / "template_firmware_7310").string() +
-                  "\n");
+    namespace fs = std::filesystem;
+    const testsupport::InstalledTree installed(dir_ / "usr");
+    const fs::path bare = dir_ / "bare" / "bin";
+    fs::create_directories(bare);
+    const fs::path bare_data = (bare / QMW_DATADIR_FROM_BIN).lexically_normal();
+    const std::string table = "qm7310_regs.tab", templates = "template_firmware_7310";
+    struct Case {
+        const char* label;
+        fs::path program;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"DataFolderMissing", bare,
+         "Program data not found: " + (bare_data / table).string() + " or " +
+             (bare / table).string() + "\nProgram data not found: " +
+             (bare_data / templates).string() + " or " + (bare / templates).string() + "\n"},
+        {"DataFolderEmpty", installed.bin,
+         "Program data not found: " + (installed.data / table).string() +
+             "\nProgram data not found: " + (installed.data / templates).string() + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ui::reset_user_interface();
+        sys::set_program_dir_for_tests(c.program);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(), -1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.says);
+    }
     sys::set_program_dir_for_tests({});
     EXPECT_TRUE(fe_.popups().empty());
 }
