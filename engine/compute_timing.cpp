@@ -53,6 +53,9 @@ double timer_wraps(double t, double f) {
     return std::max(0.0, std::ceil(t * f / 65535));
 }
 
+// The synchronized slave's deviation bound before the drift over a period is added.
+constexpr uint32_t sync_maxperiod_base = 1600;
+
 // Floor of a receive window: three symbol periods, at least the given constant.
 double window_floor(double constant) {
     const double br = get_br();
@@ -87,6 +90,17 @@ bool exceeds_timer(double t, double f, double tolerance) {
 
 double timer_max_time(double f) {
     return UINT32_MAX / f;
+}
+
+long long wakeup_preamble_bits(int ms, int unenc) {
+    long long bits = ui::convert_number<int>(std::ceil(ms_to_bits(ms, unenc)));
+    if (bits % 8 != 0) bits = (bits / 8) * 8 + 8;
+    return bits;
+}
+
+uint32_t sync_slave_maxperiod(double t, double ppm, double f) {
+    const uint32_t drift = time_to_periods(2 * t * ppm * 1e-6 * 32, f);
+    return drift > UINT32_MAX - sync_maxperiod_base ? UINT32_MAX : drift + sync_maxperiod_base;
 }
 
 double get_preamble_len_ms(int minimal) {

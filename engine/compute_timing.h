@@ -27,6 +27,15 @@ bool exceeds_timer(double t, double f, double tolerance = 0.0);
 // The longest time that UINT32_MAX periods of f (Hz) span, s.
 double timer_max_time(double f);
 
+// Counts of the firmware's constants.
+// The wake-up preamble of ms at the preamble's rate, in bits, raised to whole bytes as it is
+// sent; in 64 bits, so that no length the settings hold overflows.
+long long wakeup_preamble_bits(int ms, int unenc);
+// The synchronized slave's bound on the deviation of a period t (s) at clock f (Hz) and
+// precision ppm, in units of 2^-5 periods: 1600 plus 32 times the worst drift, 2 * ppm * 1e-6
+// * t, rounded up to whole periods; at most UINT32_MAX.
+uint32_t sync_slave_maxperiod(double t, double ppm, double f);
+
 double get_preamble_len_ms(int minimal); // minimal 1: without the wake-up preamble
 double get_synclen_ms();
 double compute_total_packetlen_ms(int minimal); // minimal 1: shortest packet

@@ -221,6 +221,10 @@ void gui_set_worpnl_worper(int ms) {
     SetCtrlVal(WORPnlNum, WORPNL_WORPER, ms);
 }
 
+int gui_held_worpnl_worper(int ms) {
+    return ui::held_in_range(WORPnlNum, WORPNL_WORPER, ms);
+}
+
 int8_t get_RSSIABSTHR() {
     return low_byte_signed(WORPnlNum, WORPNL_RSSIABSTHR_DB);
 }

@@ -68,6 +68,8 @@ double get_rx_startup_time();
 // Wake-on-radio panel.
 int gui_get_worpnl_worper(); // ms
 void gui_set_worpnl_worper(int ms);
+// ms held to the range of the period control, as the panel holds a typed period.
+int gui_held_worpnl_worper(int ms);
 int8_t get_RSSIABSTHR(); // dBm, the control's low byte taken as signed
 void set_RSSIABSTHR(int8_t dbm);
 int8_t get_BGNDRSSITHR(); // dB above the background, as get_RSSIABSTHR

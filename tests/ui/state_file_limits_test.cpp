@@ -222,8 +222,9 @@ std::string describe(const Settings& settings) {
 // counts: a time of 1e308 s at the template's 32768 Hz, or any of the template's times at a
 // clock of 1e308 Hz. None otherwise.
 std::optional<std::string> limit_warning(const Settings& settings) {
-    const std::string times[] = {"POWERUPDELAY",      "RESYNCTIMEOUTPU", "RESYNCPAUSE",
-                                 "RADIOXTALPRESTART", "RXMARGIN",        "RXMARGINRESYNC"};
+    // The settling time is held to the 65.535 s that the firmware's constant of it holds.
+    const std::string times[] = {"RESYNCTIMEOUTPU", "RESYNCPAUSE", "RADIOXTALPRESTART", "RXMARGIN",
+                                 "RXMARGINRESYNC"};
     bool long_time = false;
     bool fast_clock = false;
     for (const Setting& s : settings) {
@@ -315,34 +316,49 @@ TEST_F(StateFileLimits, EveryNumberAtItsLimitsOpensCalculatesAndSaves) {
 }
 
 // The constants that these values used to wrap: sums and counts that went past their range
-// and came out negative or small.
+// and came out negative or small. Lengths and counts are held to their controls' ranges.
 TEST_F(StateFileLimits, LongPreamblesAndCountsDoNotWrapInTheConstants) {
     const struct {
         Settings settings;
         std::vector<std::string> lines;
     } cases[] = {
-        // 1200 ms of wake-up preamble at 10 kbit/s are 12000 bits.
+        // 1200 ms of wake-up preamble at 10 kbit/s are 12000 bits, then 65535 bits.
         {{{"FRAMING", "preamble_len", "2147483647"}},
-         {"qmradio_phy_preamble_wor_longlen = 8388654;", "qmradio_phy_preamble_wor_len = 223;",
-          "qmradio_phy_preamble_longlen = 8388607;", "qmradio_phy_preamble_len = 255;"}},
-        // INT_MAX ms are more bits than an int holds: the count stops at INT_MAX, raised to
-        // whole bytes.
+         {"qmradio_phy_preamble_wor_longlen = 302;", "qmradio_phy_preamble_wor_len = 223;",
+          "qmradio_phy_preamble_longlen = 255;", "qmradio_phy_preamble_len = 255;"}},
+        // 100000 ms, at 10 kbit/s 1000000 bits, then 32.
         {{{"FRAMING", "wakeup_preamble_len", "2147483647"}},
-         {"qmradio_phy_preamble_wor_longlen = 8388608;", "qmradio_phy_preamble_wor_len = 32;"}},
-        {{{"SYNCTIMING", "RESYNCNLOST", "2147483647"}},
-         {"qmradio_sync_slave_resyncloss = 2147483648;"}},
+         {"qmradio_phy_preamble_wor_longlen = 3906;", "qmradio_phy_preamble_wor_len = 96;"}},
+        {{{"SYNCTIMING", "RESYNCNLOST", "2147483647"}}, {"qmradio_sync_slave_resyncloss = 255;"}},
         {{{"SYNCTIMING", "RESYNCNLOST", "254"}}, {"qmradio_sync_slave_resyncloss = 255;"}},
-        // Counts past the timer's stay at its limit (printed as -1, 0xFFFFFFFF), where one
-        // more tick used to wrap them to 0 and 1600 more to 1599: an acknowledgement time-out
-        // of 2^31 preamble bits at 100 S/s, a clock error of 1e308 ppm.
-        {{{"FRAMING", "preamble_len", "2147483647"}, {"PHY", "br", "100"}},
-         {"qmradio_framing_ack_timeout = -1;"}},
-        {{{"SYNCTIMING", "LPOSCPPM", "1e308"}}, {"qmradio_sync_slave_maxperiod = -1;"}},
+        // Counts past the timer's stay at its limit, the unsigned 0xFFFFFFFF, where one more
+        // tick used to wrap them to 0: an acknowledgement time-out on a master clock of 1e308 Hz.
+        {{{"MODE", "txmode", "1"}, {"SYNCTIMING", "LPOSCFREQUENCY", "1e308"}},
+         {"qmradio_framing_ack_timeout = 4294967295;", "qmradio_sync_period = 4294967295;"}},
+        // Outside the synchronized mode the slave's bound is held at its type's limit, where
+        // 1600 more used to wrap it to 1599.
+        {{{"SYNCTIMING", "LPOSCPPM", "1e308"}}, {"qmradio_sync_slave_maxperiod = 32767;"}},
         {{{"PHY", "nrchannels", "1000000"}},
          {"qmradio_phy_nrchannels = 255;", "qmradio_phy_chanfreq[255] = {",
           "qmradio_phy_chanpllrng[255];"}},
         {{{"PHY", "nrchannels", "-5"}},
          {"qmradio_phy_nrchannels = 1;", "qmradio_phy_chanfreq[1] = {"}},
+        // Held, not cut to the low byte (300 used to give 44).
+        {{{"PHY", "lbt_retries", "300"}}, {"qmradio_phy_lbt_retries = 255;"}},
+        {{{"MODE", "ack_nr_retx", "300"}}, {"qmradio_framing_ack_retransmissions = 255;"}},
+        {{{"FRAMING", "preamble_appendbits", "264"}}, {"qmradio_phy_preamble_appendbits = 255;"}},
+        {{{"FRAMING", "syncword_len", "288"}}, {"qmradio_framing_synclen = 32;"}},
+        {{{"FRAMING", "preamble_len", "-5"}}, {"qmradio_phy_preamble_len = 0;"}},
+        {{{"FRAMING", "sfdcallback", "256"}}, {"qmradio_framing_enable_sfdcallback = 1;"}},
+        // The threshold plus 64 in an int8_t: -128 to 63 dBm.
+        {{{"PHY", "chanbusythr", "-300"}}, {"qmradio_phy_channelbusy = -128 + 64;"}},
+        {{{"PHY", "chanbusythr", "200"}}, {"qmradio_phy_channelbusy = 63 + 64;"}},
+        // N lost packets + 1 in a uint8_t.
+        {{{"SYNCTIMING", "RESYNCNLOST", "255"}}, {"qmradio_sync_slave_resyncloss = 255;"}},
+        // 65535 ms on the 640 Hz oscillator: 41942.4 ticks of each.
+        {{{"MODE", "worper", "200000"}}, {"qmradio_wor_period = 41942;"}},
+        {{{"PHY", "acq_channelstate", "0"}, {"PHY", "channelstate_per", "300000"}},
+         {"qmradio_phy_cs_period = 41943; // timer0 units, 65535ms"}},
     };
     for (const auto& c : cases) {
         const std::string config = open_calculate_save(with_mode(c.settings, 0));
