@@ -237,7 +237,8 @@ void sync_constants(std::string& file) {
     const double pause = get_resync_pause();
     append_printf(file, "const uint32_t __code qmradio_sync_slave_syncpause = %u; // %.3fs\n",
                   ttp(pause, lpx), pause);
-    // A period longer than this holds is held at the type's limit, not wrapped.
+    // The synchronized mode keeps its packet period within what this holds; in the other modes
+    // no firmware reads it, and a longer period is held at the type's limit.
     append_printf(file,
                   "const int16_t __code qmradio_sync_slave_maxperiod = %d; // in (2^SYNC_K1) * "
                   "wtimer0 units\n",

@@ -7,9 +7,7 @@
 #include "output/code_snippets.h"
 #include "output/fileio.h"
 #include "platform/sys/program_dir.h"
-#include "support/temp_dir.h"
-#include "support/tool_fixture.h"
-#include "ui/gui_newprojectpnl.h"
+#include "support/project_fixture.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -218,41 +216,53 @@ std::string describe(const Settings& settings) {
     return d;
 }
 
-// The warning of Open when a synchronous time of the file needs more ticks than the timer
-// counts: a time of 1e308 s at the template's 32768 Hz, or any of the template's times at a
-// clock of 1e308 Hz. None otherwise.
-std::optional<std::string> limit_warning(const Settings& settings) {
+// The text of the file's key, if the settings give it.
+std::optional<std::string> text_of(const Settings& settings, const char* key) {
+    std::optional<std::string> text;
+    for (const Setting& s : settings)
+        if (std::string(s.key) == key) text = s.text;
+    return text;
+}
+
+// The warnings of Open, in their order. When a synchronous time of the file needs more ticks
+// than the timer counts: a time of 1e308 s at the template's 32768 Hz, or any of the template's
+// times at a clock of 1e308 Hz. Then the times that the firmware counts: at a symbol rate of
+// +-1e308 the template's wake-up preamble has no bits that the firmware counts; in the
+// synchronized mode at a clock of 1e308 Hz the template's 1 ms channel-state period and its
+// packet period are too many ticks.
+std::vector<std::string> limit_warnings(const Settings& settings) {
     // The settling time is held to the 65.535 s that the firmware's constant of it holds.
     const std::string times[] = {"RESYNCTIMEOUTPU", "RESYNCPAUSE", "RADIOXTALPRESTART", "RXMARGIN",
                                  "RXMARGINRESYNC"};
     bool long_time = false;
-    bool fast_clock = false;
-    for (const Setting& s : settings) {
-        if (!s.section || std::string(s.section) != "SYNCTIMING" || s.text != "1e308") continue;
-        fast_clock = fast_clock || std::string(s.key) == "LPOSCFREQUENCY";
-        long_time =
-            long_time || std::find(std::begin(times), std::end(times), s.key) != std::end(times);
-    }
-    if (!fast_clock && !long_time) return std::nullopt;
-    return std::string("A time is longer than the wake-up timer can count.\n"
-                       "It has been limited to ") +
-           (fast_clock ? "0.000" : "131072.000") + " s.";
+    for (const Setting& s : settings)
+        long_time = long_time ||
+                    (s.section && std::string(s.section) == "SYNCTIMING" && s.text == "1e308" &&
+                     std::find(std::begin(times), std::end(times), s.key) != std::end(times));
+    const bool fast_clock = text_of(settings, "LPOSCFREQUENCY") == "1e308";
+    const auto rate = text_of(settings, "br");
+    const bool synchronized = text_of(settings, "rxmode") == "2";
+    std::vector<std::string> warnings;
+    if (fast_clock || long_time)
+        warnings.push_back(std::string("A time is longer than the wake-up timer can count.\n"
+                                       "It has been limited to ") +
+                           (fast_clock ? "0.000" : "131072.000") + " s.");
+    const std::string firmware = " is longer than the firmware can count.\nIt has been limited to ";
+    if (fast_clock && synchronized)
+        warnings.push_back("The channel-state period" + firmware + "0 ms.");
+    if (rate == "1e308" || rate == "-1e308")
+        warnings.push_back("The wake-up preamble" + firmware + "0 ms.");
+    if (fast_clock && synchronized) warnings.push_back("The packet period" + firmware + "0.000 s.");
+    return warnings;
 }
 
-class StateFileLimits : public testsupport::ToolFixture {
+class StateFileLimits : public testsupport::ProjectFixture {
   protected:
     void SetUp() override {
-        ToolFixture::SetUp();
+        ProjectFixture::SetUp();
         if (HasFatalFailure()) return;
-        register_gui_newprojectpnl_callbacks();
-        start();
-        fs::create_directories(project_ / CODE_SNIPPETS_DIR);
         const fs::path tmpl = sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME;
         ASSERT_TRUE(template_.load_file(tmpl.c_str())) << tmpl;
-    }
-    void TearDown() override {
-        projectdir.clear();
-        ToolFixture::TearDown();
     }
 
     // The template state file with the given key texts in place of its own.
@@ -276,25 +286,21 @@ class StateFileLimits : public testsupport::ToolFixture {
     }
 
     // Project Open with the given settings, then Calculate and Save as the user does; the
-    // config.c that Save wrote.
+    // config.c that Save wrote. Every integer constant of the generated sources fits its type.
     std::string open_calculate_save(const Settings& settings) {
+        return open_calculate_save(settings, limit_warnings(settings));
+    }
+    // The same with the warnings that Open shows, in their order.
+    std::string open_calculate_save(const Settings& settings,
+                                    const std::vector<std::string>& warnings) {
         SCOPED_TRACE(describe(settings));
-        project_dir_.put(STATE_FILE_NAME, state_file(settings));
-        fe_.expect_dir_select("Select Project Directory", project_.string());
-        if (const auto warning = limit_warning(settings)) fe_.expect_message("Warning", *warning);
-        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
-        EXPECT_EQ(projectdir, project_);
+        open_project(fe_, state_file(settings), warnings);
         calcregs();
         EXPECT_EQ(saveout(0), 0);
-        set_wlstate(3);
-        return project_dir_.text_of(fs::path(CODE_SNIPPETS_DIR) / "config.c").value_or("");
+        expect_constants_in_their_types();
+        return generated("config.c");
     }
 
-    // Save syncs every file it writes, and these tests save some hundred times: the project
-    // lives in the memory file system where there is one.
-    testsupport::TempDir project_dir_{fs::is_directory("/dev/shm") ? "/dev/shm/qmw_limits_"
-                                                                   : "qmw_limits_"};
-    fs::path project_ = project_dir_.path();
     pugi::xml_document template_;
 };
 
@@ -365,6 +371,73 @@ TEST_F(StateFileLimits, LongPreamblesAndCountsDoNotWrapInTheConstants) {
         for (const std::string& line : c.lines)
             EXPECT_NE(config.find(line), std::string::npos) << describe(c.settings) << line;
     }
+}
+
+// Times that a file holds beyond what the firmware counts in the synchronized mode's clock
+// and at its rate are limited on Open, with one warning each, and open again without one.
+TEST_F(StateFileLimits, TimesTheFirmwareCannotCountAreLimitedOnceOnOpen) {
+    const Settings settings = {{"MODE", "rxmode", "2"},
+                               {"MODE", "txmode", "1"},
+                               {"MODE", "packetgap", "100000"},
+                               {"PHY", "acq_channelstate", "0"},
+                               {"PHY", "channelstate_per", "300000"},
+                               {"PHY", "br", "2000000"},
+                               {"FRAMING", "wakeup_preamble_len", "100000"}};
+    const std::string firmware = " is longer than the firmware can count.\nIt has been limited to ";
+    // 65535 ticks of 32768 Hz; 2000 bits a ms beside 32 preamble bits; 2 * 200 ppm of drift
+    // over the period, 32-fold in ticks, plus 1600 within the slave's int16_t.
+    open_project(fe_, state_file(settings),
+                 {"The channel-state period" + firmware + "1999 ms.",
+                  "The wake-up preamble" + firmware + "8388 ms.",
+                  "The packet period" + firmware + "74.307 s."});
+    EXPECT_EQ(get_phy_channelstate_per(), 1999);
+    EXPECT_EQ(state_get_wakeup_preamble_len_ms(), 8388);
+    EXPECT_EQ(state_get_packetper(), 74.307);
+    calcregs();
+    EXPECT_EQ(saveout(0), 0);
+
+    const std::string saved = *project_dir_.text_of(STATE_FILE_NAME);
+    open_project(fe_, saved);
+    EXPECT_NO_THROW(fe_.check_script_done());
+    EXPECT_EQ(state_get_packetper(), 74.307);
+}
+
+// The counts that the firmware holds in small types, at the limit of their read form, at the
+// slowest and the fastest symbol rate and LPXOSC clock of the panels, in each receive mode.
+TEST_F(StateFileLimits, CountsAtTheirLimitsFitAtTheSlowestAndFastestRatesAndClocks) {
+    Settings counts;
+    for (const auto& [section, key] : {std::pair{"MODE", "ack_nr_retx"},
+                                       {"MODE", "worper"},
+                                       {"PHY", "channelstate_per"},
+                                       {"PHY", "chanbusythr"},
+                                       {"PHY", "lbt_retries"},
+                                       {"FRAMING", "preamble_len"},
+                                       {"FRAMING", "preamble_appendbits"},
+                                       {"FRAMING", "wakeup_preamble_len"},
+                                       {"FRAMING", "syncword_len"},
+                                       {"FRAMING", "sfdcallback"},
+                                       {"SYNCTIMING", "RESYNCNLOST"}})
+        counts.push_back({section, key, "2147483647"});
+    const auto at = [&](const char* br, const char* lpxosc) {
+        Settings s = counts;
+        s.push_back({"PHY", "br", br});
+        s.push_back({"SYNCTIMING", "LPOSCFREQUENCY", lpxosc});
+        return s;
+    };
+    const std::string firmware = " is longer than the firmware can count.\nIt has been limited to ";
+    // At 2 MS/s 2000 bits a ms beside 65535 preamble bits; 65535 ticks of 1 MHz.
+    const std::string wakeup = "The wake-up preamble" + firmware + "8355 ms.";
+    const std::string channelstate = "The channel-state period" + firmware + "65 ms.";
+    const struct {
+        Settings settings;
+        std::vector<std::string> warnings[3]; // by receive mode
+    } cases[] = {
+        {at("100", "1000"), {{}, {}, {}}},
+        {at("2000000", "1000000"), {{wakeup}, {wakeup}, {channelstate, wakeup}}},
+    };
+    for (const auto& c : cases)
+        for (std::size_t mode = 0; mode < 3; ++mode)
+            open_calculate_save(with_mode(c.settings, mode), c.warnings[mode]);
 }
 
 } // namespace
