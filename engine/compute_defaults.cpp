@@ -2,6 +2,7 @@
 
 #include "engine/compute_timing.h"
 #include "engine/panel_hooks.h"
+#include "engine/settings_framing.h"
 #include "engine/settings_phy.h"
 #include "engine/settings_pincfg.h"
 #include "engine/state.h"
@@ -247,7 +248,9 @@ void adjust_prealen() {
         const int64_t up = (static_cast<int64_t>(n) + 7) / 8 * 8;
         base = static_cast<int>(std::min<int64_t>(up, INT_MAX - 7));
     }
-    state_set_preamble_len(base);
+    // A settling time of seconds at a high rate asks for more than the panel and the firmware
+    // hold: the most whole bytes that they do.
+    state_set_preamble_len(gui_held_framing_preamble_len(base) / 8 * 8);
 }
 
 void set_default_preamble() {

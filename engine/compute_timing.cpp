@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -53,6 +54,13 @@ double timer_wraps(double t, double f) {
     return std::max(0.0, std::ceil(t * f / 65535));
 }
 
+// The firmware counts a wake-up preamble and the preamble after it as a uint16_t of 256-bit
+// blocks and a remainder of bits.
+constexpr long long wakeup_preamble_total_max = 65535LL * 256 + 255;
+
+// The synchronized slave's deviation bound before the drift over a period is added.
+constexpr uint32_t sync_maxperiod_base = 1600;
+
 // Floor of a receive window: three symbol periods, at least the given constant.
 double window_floor(double constant) {
     const double br = get_br();
@@ -87,6 +95,65 @@ bool exceeds_timer(double t, double f, double tolerance) {
 
 double timer_max_time(double f) {
     return UINT32_MAX / f;
+}
+
+long long wakeup_preamble_bits(int ms, int unenc) {
+    long long bits = ui::convert_number<int>(std::ceil(ms_to_bits(ms, unenc)));
+    if (bits % 8 != 0) bits = (bits / 8) * 8 + 8;
+    return bits;
+}
+
+bool wakeup_preamble_fits(int ms, int preamble_len, int unenc) {
+    const long long total = wakeup_preamble_bits(ms, unenc) + preamble_len;
+    return total >= 0 && total <= wakeup_preamble_total_max;
+}
+
+int max_wakeup_preamble_len_ms(int preamble_len, int unenc) {
+    if (!wakeup_preamble_fits(0, preamble_len, unenc)) return 0;
+    // The bits grow with the length (or shrink, at a rate that is not positive), so the
+    // lengths that fit run from 0 up to the longest.
+    long long lo = 0;
+    long long hi = INT_MAX + 1LL;
+    while (hi - lo > 1) {
+        const long long mid = lo + (hi - lo) / 2;
+        (wakeup_preamble_fits(static_cast<int>(mid), preamble_len, unenc) ? lo : hi) = mid;
+    }
+    return static_cast<int>(lo);
+}
+
+int max_ms_in_periods(double f, uint32_t max) {
+    if (!(f > 0)) return INT_MAX;
+    const auto fits = [&](long long ms) { return period_count(ms * 0.001, f) <= max; };
+    // From the nearest whole ms, a step or two either way.
+    long long ms = std::clamp<long long>(ui::convert_number<int>(max * 1000.0 / f), 0, INT_MAX);
+    while (ms > 0 && !fits(ms))
+        --ms;
+    while (ms < INT_MAX && fits(ms + 1))
+        ++ms;
+    return static_cast<int>(ms);
+}
+
+uint32_t sync_slave_maxperiod(double t, double ppm, double f) {
+    const uint32_t drift = time_to_periods(2 * t * ppm * 1e-6 * 32, f);
+    return drift > UINT32_MAX - sync_maxperiod_base ? UINT32_MAX : drift + sync_maxperiod_base;
+}
+
+bool sync_packetperiod_fits(double t, double f, double ppm) {
+    return period_count(t, f) <= UINT32_MAX && sync_slave_maxperiod(t, ppm, f) <= INT16_MAX;
+}
+
+double max_sync_packetperiod(double f, double ppm) {
+    if (!(f > 0)) return std::numeric_limits<double>::infinity();
+    double t = UINT32_MAX / f;
+    const double drift_per_s = 2 * ppm * 1e-6 * 32 * f;
+    if (drift_per_s > 0) t = std::min(t, (INT16_MAX - sync_maxperiod_base) / drift_per_s);
+    // Whole ms, as the panels show the period; a shorter limit as it is.
+    if (const double ms = std::floor(t * 1000) / 1000; ms > 0) t = ms;
+    if (!(t > 0)) t = std::numeric_limits<double>::denorm_min();
+    // Off by rounding at most: the period counts are rounded up.
+    while (t > std::numeric_limits<double>::denorm_min() && !sync_packetperiod_fits(t, f, ppm))
+        t *= 1 - 1e-9;
+    return t;
 }
 
 double get_preamble_len_ms(int minimal) {

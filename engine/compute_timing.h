@@ -27,6 +27,29 @@ bool exceeds_timer(double t, double f, double tolerance = 0.0);
 // The longest time that UINT32_MAX periods of f (Hz) span, s.
 double timer_max_time(double f);
 
+// Counts of the firmware's constants, and the longest settings whose counts their C types hold.
+// The wake-up preamble of ms at the preamble's rate, in bits, raised to whole bytes as it is
+// sent; in 64 bits, so that no length the settings hold overflows.
+long long wakeup_preamble_bits(int ms, int unenc);
+// True when the wake-up preamble of ms and the preamble of preamble_len bits total 0 to
+// 65535 blocks of 256 bits and 255 bits more, the firmware's uint16_t counts of them.
+bool wakeup_preamble_fits(int ms, int preamble_len, int unenc);
+// The longest wake-up preamble, ms, that fits beside preamble_len bits; 0 when none does.
+int max_wakeup_preamble_len_ms(int preamble_len, int unenc);
+// The longest whole number of ms whose periods of f (Hz), rounded up, number at most max;
+// INT_MAX when f is not positive.
+int max_ms_in_periods(double f, uint32_t max);
+// The synchronized slave's bound on the deviation of a period t (s) at clock f (Hz) and
+// precision ppm, in units of 2^-5 periods: 1600 plus 32 times the worst drift, 2 * ppm * 1e-6
+// * t, rounded up to whole periods; at most UINT32_MAX.
+uint32_t sync_slave_maxperiod(double t, double ppm, double f);
+// True when the synchronized mode's packet period t (s) at LPXOSC f (Hz) and ppm fits the
+// firmware: t in uint32_t periods and sync_slave_maxperiod in an int16_t.
+bool sync_packetperiod_fits(double t, double f, double ppm);
+// The longest packet period that fits, s: in whole ms where one does, positive, infinite when
+// f is not positive.
+double max_sync_packetperiod(double f, double ppm);
+
 double get_preamble_len_ms(int minimal); // minimal 1: without the wake-up preamble
 double get_synclen_ms();
 double compute_total_packetlen_ms(int minimal); // minimal 1: shortest packet

@@ -70,6 +70,22 @@ FRAMING_ACCESSORS(uint8_t, preamble_appendpattern, FRAMING_PREAAPPENDPAT)
 FRAMING_ACCESSORS(int, wakeup_preamble_len_ms, FRAMING_WORPREALENMS)
 FRAMING_ACCESSORS(uint8_t, framingmode, FRAMING_FRAMING)
 FRAMING_ACCESSORS(int, syncword_len, FRAMING_SYNCLEN)
+
+int gui_held_framing_preamble_len(int bits) {
+    return ui::held_in_range(FramingPnlNum, FRAMING_PREALEN, bits);
+}
+
+int gui_held_framing_preamble_appendbits(int bits) {
+    return ui::held_in_range(FramingPnlNum, FRAMING_PREAAPPENDBITS, bits);
+}
+
+int gui_held_framing_wakeup_preamble_len_ms(int ms) {
+    return ui::held_in_range(FramingPnlNum, FRAMING_WORPREALENMS, ms);
+}
+
+int gui_held_framing_syncword_len(int bits) {
+    return ui::held_in_range(FramingPnlNum, FRAMING_SYNCLEN, bits);
+}
 FRAMING_ACCESSORS(uint8_t, maclen, FRAMING_MACLEN)
 FRAMING_ACCESSORS(int, len_byte_enabled, FRAMING_LEN_EN)
 FRAMING_ACCESSORS(uint8_t, lenpos, FRAMING_LENPOS)

@@ -40,6 +40,10 @@ void gui_set_mainpnl_ack_nr_retx(int n) {
     SetCtrlVal(MainPnlNum, MAINPNL_ACKNRRETX, n);
 }
 
+int gui_held_mainpnl_ack_nr_retx(int n) {
+    return ui::held_in_range(MainPnlNum, MAINPNL_ACKNRRETX, n);
+}
+
 double gui_get_mainpnl_packetper() {
     double s = 0.0;
     GetCtrlVal(MainPnlNum, MAINPNL_PACKETGAP, &s);

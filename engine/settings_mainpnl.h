@@ -6,6 +6,8 @@ int gui_get_mainpnl_ack();       // 0 or 1
 void gui_set_mainpnl_ack(int v); // any nonzero value sets the box
 int gui_get_mainpnl_ack_nr_retx();
 void gui_set_mainpnl_ack_nr_retx(int n);
+// n held to the range of the retransmissions control, as the panel holds a typed count.
+int gui_held_mainpnl_ack_nr_retx(int n);
 double gui_get_mainpnl_packetper(); // s
 void gui_set_mainpnl_packetper_mainpnl(double s);
 

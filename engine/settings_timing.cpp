@@ -198,13 +198,22 @@ void granularize_read_sync_times(double resolution) {
 }
 
 void report_sync_time_limit(bool limited) {
-    if (!limited) return;
+    if (limited)
+        report_time_limit("A time", "the wake-up timer",
+                          seconds_text(timer_max_time(get_sync_timer_frequency())));
+}
+
+void report_time_limit(const std::string& what, const std::string& counter,
+                       const std::string& limit) {
+    MessagePopup("Warning", what + " is longer than " + counter + " can count.\nIt has been " +
+                                "limited to " + limit + ".");
+}
+
+std::string seconds_text(double s) {
     // "%.3f" of any double: up to 309 digits, sign, point, three decimals and the end.
-    char limit[std::numeric_limits<double>::max_exponent10 + 8];
-    std::snprintf(limit, sizeof limit, "%.3f", timer_max_time(get_sync_timer_frequency()));
-    MessagePopup("Warning", std::string("A time is longer than the wake-up timer can count.\n"
-                                        "It has been limited to ") +
-                                limit + " s.");
+    char text[std::numeric_limits<double>::max_exponent10 + 8];
+    std::snprintf(text, sizeof text, "%.3f", s);
+    return std::string(text) + " s";
 }
 
 double get_rx_startup_time() {
@@ -219,6 +228,10 @@ int gui_get_worpnl_worper() {
 
 void gui_set_worpnl_worper(int ms) {
     SetCtrlVal(WORPnlNum, WORPNL_WORPER, ms);
+}
+
+int gui_held_worpnl_worper(int ms) {
+    return ui::held_in_range(WORPnlNum, WORPNL_WORPER, ms);
 }
 
 int8_t get_RSSIABSTHR() {

@@ -3,6 +3,7 @@
 // the packet length shown on the framing panel), and the stored VCO calibration.
 // The accessors convert between panel units and internal units; they keep no state.
 #include <cstdint>
+#include <string>
 
 // A VCO calibration: 37 doubles. rangeborderpoly all zero means no calibration; a vcoipoly
 // pair of two zeros means that range has no line.
@@ -61,6 +62,13 @@ void granularize_read_sync_times(double resolution);
 // After an action that rounded the synchronous times: when limited, tells the user once that
 // a time was shortened to the longest the wake-up timer counts.
 void report_sync_time_limit(bool limited);
+// Tells the user that a setting was longer than what counts it can hold, and the value it has
+// been limited to: "<what> is longer than <counter> can count.\nIt has been limited to
+// <limit>." (a "Warning").
+void report_time_limit(const std::string& what, const std::string& counter,
+                       const std::string& limit);
+// A time in s as the warnings show it: "%.3f s".
+std::string seconds_text(double s);
 
 // Receiver start-up time: boost + settling + offset acquisition + coarse AGC, s.
 double get_rx_startup_time();
@@ -68,6 +76,8 @@ double get_rx_startup_time();
 // Wake-on-radio panel.
 int gui_get_worpnl_worper(); // ms
 void gui_set_worpnl_worper(int ms);
+// ms held to the range of the period control, as the panel holds a typed period.
+int gui_held_worpnl_worper(int ms);
 int8_t get_RSSIABSTHR(); // dBm, the control's low byte taken as signed
 void set_RSSIABSTHR(int8_t dbm);
 int8_t get_BGNDRSSITHR(); // dB above the background, as get_RSSIABSTHR

@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -59,6 +60,7 @@ void housekeeping_state() {
     restrict_percounter_pos();
     blank_percounter_bytes();
     len_update();
+    limit_firmware_times();
     set_total_packetlen_ms(compute_total_packetlen_ms(0));
     check_packetper();
 }
@@ -176,8 +178,59 @@ void check_packetper() {
     double t = get_total_packetlen_ms();
     if (state_get_ack())
         t = (t + get_ack_delay_ms() + compute_ack_timeout_ms()) * (state_get_ack_nr_retx() + 1.0);
-    const double min_period = t * 0.001 * 1.2;
+    double min_period = t * 0.001 * 1.2;
+    if (state_get_rxmode() == RXMODE_SYNC)
+        min_period =
+            std::min(min_period, max_sync_packetperiod(get_lpxoscfrequency(), get_lposc_ppm()));
     if (min_period > state_get_packetper()) state_set_packetper(min_period);
+}
+
+namespace {
+
+// What counts the limited times, in the warnings.
+const char* const firmware = "the firmware";
+
+bool limit_channelstate_per() {
+    const double f = get_wtimer_frequency_slave();
+    if (time_to_periods(get_phy_channelstate_per() * 0.001, f) <= UINT16_MAX) return false;
+    const int ms = max_ms_in_periods(f, UINT16_MAX);
+    set_phy_channelstate_per(ms);
+    report_time_limit("The channel-state period", firmware, std::to_string(ms) + " ms");
+    return true;
+}
+
+bool limit_wakeup_preamble_len() {
+    const int bits = state_get_preamble_len();
+    const int unenc = state_get_preamble_unenc();
+    if (wakeup_preamble_fits(state_get_wakeup_preamble_len_ms(), bits, unenc)) return false;
+    const int ms = max_wakeup_preamble_len_ms(bits, unenc);
+    state_set_wakeup_preamble_len_ms(ms);
+    report_time_limit("The wake-up preamble", firmware, std::to_string(ms) + " ms");
+    return true;
+}
+
+// The slave's ticks and deviation bound; outside the synchronized mode no firmware uses them.
+bool limit_sync_packetper() {
+    if (state_get_rxmode() != RXMODE_SYNC) return false;
+    const double f = get_lpxoscfrequency();
+    const double ppm = get_lposc_ppm();
+    if (sync_packetperiod_fits(state_get_packetper(), f, ppm)) return false;
+    const double s = max_sync_packetperiod(f, ppm);
+    state_set_packetper(s);
+    set_sync_packetperiod(s);
+    // The margins follow the period, as on a change of it.
+    update_sync_rxmargins();
+    report_time_limit("The packet period", firmware, seconds_text(s));
+    return true;
+}
+
+} // namespace
+
+bool limit_firmware_times() {
+    const bool channelstate = limit_channelstate_per();
+    const bool wakeup = limit_wakeup_preamble_len();
+    const bool period = limit_sync_packetper();
+    return channelstate || wakeup || period;
 }
 
 void address_enabled_sideeffects() {

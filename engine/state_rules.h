@@ -34,8 +34,15 @@ void restrict_percounter_pos();
 // With the counter on, its two payload bytes become 0.
 void blank_percounter_bytes();
 // The packet period (s) is at least 1.2 times the packet's air time, with acknowledgement
-// and retransmissions.
+// and retransmissions; in the synchronized mode no more than the firmware counts
+// (max_sync_packetperiod).
 void check_packetper();
+// The times that the firmware counts in small C types, held to what those hold: the
+// channel-state period in 16-bit ticks of the slave's wake-up timer, the wake-up preamble in
+// 16-bit blocks of 256 bits, and the packet period of the synchronized mode in the slave's
+// ticks and deviation bound. Each one limited is set to the longest that fits, and the user is
+// told so; true when one was limited.
+bool limit_firmware_times();
 
 // Address field switched on (addrlen 2, after the length byte if there is one) or off.
 void address_enabled_sideeffects();

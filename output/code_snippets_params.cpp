@@ -11,6 +11,7 @@
 #include "engine/state.h"
 #include "output/truncate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -19,16 +20,16 @@ namespace {
 constexpr double wt1_freq = 312500.0; // Hz, wake-up timer 1: 20 MHz / 64
 constexpr double two_pow_24 = 16777216.0;
 
-// Tick counts are printed with %d: a count above INT32_MAX prints negative, and the
-// firmware's compiler converts it back to the same unsigned 32-bit value.
-int ttp(double t, double f) {
-    return static_cast<int>(time_to_periods(t, f));
+// Tick counts are unsigned and printed with %u, so that a count above INT32_MAX stays the
+// number that its uint32_t constant holds.
+uint32_t ttp(double t, double f) {
+    return time_to_periods(t, f);
 }
 
 // ttp plus a fixed number of ticks; a count that would pass the timer's stays at its limit.
-int ttp_plus(double t, double f, uint32_t extra) {
+uint32_t ttp_plus(double t, double f, uint32_t extra) {
     const uint32_t n = time_to_periods(t, f);
-    return static_cast<int>(n > UINT32_MAX - extra ? UINT32_MAX : n + extra);
+    return n > UINT32_MAX - extra ? UINT32_MAX : n + extra;
 }
 
 const char* separator(int i) {
@@ -94,7 +95,7 @@ void phy_constants(std::string& file, const SnippetSettings& s) {
                   get_phy_chanbusythr(), rssioffset);
 
     const int cs_ms = get_phy_channelstate_per();
-    append_printf(file, "const uint16_t __code qmradio_phy_cs_period = %d; // timer0 units, %dms\n",
+    append_printf(file, "const uint16_t __code qmradio_phy_cs_period = %u; // timer0 units, %dms\n",
                   ttp(cs_ms * 0.001, get_wtimer_frequency_slave()), cs_ms);
     append_printf(file, "const uint8_t __code qmradio_phy_cs_enabled = %d;\n",
                   get_phy_acq_channelstate());
@@ -106,11 +107,8 @@ void phy_constants(std::string& file, const SnippetSettings& s) {
 
 void preamble_constants(std::string& file, const SnippetSettings& s) {
     const framing& fr = s.fr;
-    // The wake-up preamble is sent in whole bytes. In 64 bits, so that no length in ms or bits
-    // that the settings hold can overflow.
-    long long bits =
-        truncate_to<int>(std::ceil(ms_to_bits(fr.wakeup_preamble_len_ms, fr.preamble_unenc)));
-    if (bits % 8 != 0) bits = (bits / 8) * 8 + 8;
+    // In 64 bits, so that no length in ms or bits that the settings hold can overflow.
+    const long long bits = wakeup_preamble_bits(fr.wakeup_preamble_len_ms, fr.preamble_unenc);
     const long long total = bits + fr.preamble_len;
     append_printf(file,
                   "const uint16_t __code qmradio_phy_preamble_wor_longlen = %lld; // wor_longlen "
@@ -191,13 +189,13 @@ void framing_constants(std::string& file, const SnippetSettings& s) {
     const double timeout_ms = compute_ack_timeout_ms();
     const double wt0_freq = get_wtimer_frequency_master();
     append_printf(file,
-                  "const uint32_t __code qmradio_framing_ack_timeout = %d; // %.1fms in wtimer0 "
+                  "const uint32_t __code qmradio_framing_ack_timeout = %u; // %.1fms in wtimer0 "
                   "units (%dHz)\n",
                   ttp_plus(timeout_ms * 0.001, wt0_freq, 1), timeout_ms,
                   truncate_to<int>(wt0_freq + 0.5));
     const double delay_ms = get_ack_delay_ms();
     append_printf(file,
-                  "const uint32_t __code qmradio_framing_ack_delay = %d; // %.1fms in wtimer1 "
+                  "const uint32_t __code qmradio_framing_ack_delay = %u; // %.1fms in wtimer1 "
                   "units (20MHz/64)\n",
                   ttp(delay_ms * 0.001, wt1_freq), delay_ms);
     append_printf(file, "const uint8_t __code qmradio_framing_ack_retransmissions = %d;\n",
@@ -225,24 +223,27 @@ void sync_constants(std::string& file) {
 
     file += "\n// synchronous mode\n";
     append_printf(file,
-                  "const uint32_t __code qmradio_sync_period = %d; // ACTUALLY FREQ, NOT PERIOD!\n",
+                  "const uint32_t __code qmradio_sync_period = %u; // ACTUALLY FREQ, NOT PERIOD!\n",
                   ttp(period, lpx));
-    append_printf(file, "const uint32_t __code qmradio_sync_xoscstartup = %d;\n",
+    append_printf(file, "const uint32_t __code qmradio_sync_xoscstartup = %u;\n",
                   ttp(prestart, lpx));
     const double syncwindow = period * get_resync_timeout();
-    append_printf(file, "const uint32_t __code qmradio_sync_slave_syncwindow = %d; // %.3fs\n",
+    append_printf(file, "const uint32_t __code qmradio_sync_slave_syncwindow = %u; // %.3fs\n",
                   ttp(syncwindow, lpx), syncwindow);
     const double initialwindow = get_resync_timeout_after_powerup();
     append_printf(file,
-                  "const uint32_t __code qmradio_sync_slave_initialsyncwindow = %d; //%.3fs\n",
+                  "const uint32_t __code qmradio_sync_slave_initialsyncwindow = %u; //%.3fs\n",
                   ttp(initialwindow, lpx), initialwindow);
     const double pause = get_resync_pause();
-    append_printf(file, "const uint32_t __code qmradio_sync_slave_syncpause = %d; // %.3fs\n",
+    append_printf(file, "const uint32_t __code qmradio_sync_slave_syncpause = %u; // %.3fs\n",
                   ttp(pause, lpx), pause);
+    // The synchronized mode keeps its packet period within what this holds; in the other modes
+    // no firmware reads it, and a longer period is held at the type's limit.
     append_printf(file,
                   "const int16_t __code qmradio_sync_slave_maxperiod = %d; // in (2^SYNC_K1) * "
                   "wtimer0 units\n",
-                  ttp_plus(2 * period * get_lposc_ppm() * 1e-6 * 32, lpx, 1600));
+                  static_cast<int>(std::min<uint32_t>(
+                      sync_slave_maxperiod(period, get_lposc_ppm(), lpx), INT16_MAX)));
     append_printf(
         file,
         "const uint8_t __code qmradio_sync_slave_resyncloss = %lld;  // resyncloss is one "
@@ -262,7 +263,7 @@ void sync_constants(std::string& file) {
                                startup + timestamp + 4 * margin + prestart};
     append_printf(
         file,
-        "const uint32_t __code qmradio_sync_slave_rxadvance[] = { %d, %d, %d };// %.3fms, "
+        "const uint32_t __code qmradio_sync_slave_rxadvance[] = { %u, %u, %u };// %.3fms, "
         "%.3fms, %.3fms\n",
         ttp(advance[0], lpx), ttp(advance[1], lpx), ttp(advance[2], lpx), advance[0] * 1000,
         advance[1] * 1000, advance[2] * 1000);
@@ -270,13 +271,13 @@ void sync_constants(std::string& file) {
                               startup + 2 * margin + timestamp, startup + 8 * margin + timestamp};
     append_printf(
         file,
-        "const uint32_t __code qmradio_sync_slave_rxwindow[] = { %d, %d, %d }; // %.3fms, "
+        "const uint32_t __code qmradio_sync_slave_rxwindow[] = { %u, %u, %u }; // %.3fms, "
         "%.3fms, %.3fms\n",
         ttp(window[0], lpx), ttp(window[1], lpx), ttp(window[2], lpx), window[0] * 1000,
         window[1] * 1000, window[2] * 1000);
     const double packet_ms = compute_total_packetlen_ms(0);
     append_printf(file,
-                  "const uint32_t __code qmradio_sync_slave_rxtimeout = %d; // %.1fms, maximum "
+                  "const uint32_t __code qmradio_sync_slave_rxtimeout = %u; // %.1fms, maximum "
                   "duration of a packet\n",
                   ttp(packet_ms * 0.001, lpx), packet_ms);
 }

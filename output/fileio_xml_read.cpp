@@ -323,9 +323,9 @@ void read_mode(pugi::xml_node s) {
     if (const auto v = read_d(s, "txmode")) state_set_txmode(*v);
     if (const auto v = read_d(s, "rxmode")) state_set_rxmode(*v);
     if (const auto v = read_lf(s, "packetgap")) state_set_packetper(*v * 0.001);
-    if (const auto v = read_d(s, "worper")) state_set_worper(*v);
+    if (const auto v = read_d(s, "worper")) state_set_worper(gui_held_worpnl_worper(*v));
     state_set_ack(read_d(s, "ack").value_or(0));
-    state_set_ack_nr_retx(read_d(s, "ack_nr_retx").value_or(0));
+    state_set_ack_nr_retx(gui_held_mainpnl_ack_nr_retx(read_d(s, "ack_nr_retx").value_or(0)));
 }
 
 void read_rxstartup(pugi::xml_node s) {
@@ -413,7 +413,9 @@ void read_phy(pugi::xml_node s) {
         p.channelstate_per = *v;
     p.fec = read_d(s, "fec").value_or(0) != 0;
     p.chanbusythr = read_d(s, "chanbusythr").value_or(-90);
-    p.lbt_retries = static_cast<uint8_t>(read_d(s, "lbt_retries").value_or(0));
+    // Held to the count the firmware's byte holds rather than cut to its low byte.
+    p.lbt_retries =
+        static_cast<uint8_t>(limit_int(read_d(s, "lbt_retries").value_or(0), 0, UINT8_MAX));
     p.lbt_forcetx = read_d(s, "lbt_forcetx").value_or(0);
     state_set_manualfif(read_d(s, "manualfif").value_or(0));
     state_set_fif(read_lf(s, "fif").value_or(0.0));
@@ -421,21 +423,24 @@ void read_phy(pugi::xml_node s) {
 }
 
 void read_framing(pugi::xml_node s) {
-    if (const auto v = read_d(s, "preamble_len")) state_set_preamble_len(*v);
+    if (const auto v = read_d(s, "preamble_len"))
+        state_set_preamble_len(gui_held_framing_preamble_len(*v));
     if (const auto v = read_0x_byte(s, "preamble_char", 2)) state_set_preamble_char(*v);
     if (const auto v = read_d(s, "preamble_unenc")) state_set_preamble_unenc(*v);
-    if (const auto v = read_d(s, "preamble_appendbits")) state_set_preamble_appendbits(*v);
+    if (const auto v = read_d(s, "preamble_appendbits"))
+        state_set_preamble_appendbits(gui_held_framing_preamble_appendbits(*v));
     if (const auto v = read_0x_byte(s, "preamble_appendpattern", 2))
         state_set_preamble_appendpattern(*v);
     if (const auto v = read_d(s, "wakeup_preamble_len")) {
-        state_set_wakeup_preamble_len_ms(*v);
+        state_set_wakeup_preamble_len_ms(gui_held_framing_wakeup_preamble_len_ms(*v));
     } else {
         set_framing_default_wakeup_preamble_len_ms();
         if (state_get_rxmode() == RXMODE_WOR) adjust_prealen();
     }
     if (const auto v = read_d(s, "sync_unenc")) state_set_sync_unenc(*v);
     if (const auto v = read_0x_byte(s, "framing_mode", 2)) state_set_framingmode(*v);
-    if (const auto v = read_d(s, "syncword_len")) state_set_syncword_len(*v);
+    if (const auto v = read_d(s, "syncword_len"))
+        state_set_syncword_len(gui_held_framing_syncword_len(*v));
     if (const auto v = read_0x(s, "syncword", 8)) state_set_syncword_as_uint(*v);
     if (const auto v = read_d(s, "len_byte_enabled")) state_set_len_byte_enabled(*v);
     if (const auto v = read_0x_byte(s, "lenpos", 2)) state_set_lenpos(*v);
@@ -450,13 +455,14 @@ void read_framing(pugi::xml_node s) {
     if (const auto v = read_0x(s, "master_addr")) state_set_master_addr(*v);
     if (const auto v = read_0x(s, "slave_addr")) state_set_slave_addr(*v);
     if (const auto v = read_0x(s, "addr_mask")) state_set_addr_mask(*v);
-    state_set_sfdcallback(read_d(s, "sfdcallback").value_or(0));
+    // Flags that the firmware gets as a uint8_t: any nonzero value is on.
+    state_set_sfdcallback(read_d(s, "sfdcallback").value_or(0) != 0);
     if (const auto v = read_d(s, "msb_first")) state_set_msb_first(*v);
     if (const auto v = read_d(s, "crc_skip_first")) state_set_crc_skip_first(*v);
     if (const auto v = read_0x_byte(s, "crcmode")) state_set_crcmode(*v);
     if (const auto v = read_0x(s, "crcinit")) state_set_crcinit(*v);
     if (const auto v = read_0x_byte(s, "pktacceptflags")) state_set_pktacceptflags(*v);
-    if (const auto v = read_d(s, "insert_counter")) state_set_insert_counter(*v);
+    if (const auto v = read_d(s, "insert_counter")) state_set_insert_counter(*v != 0);
     if (const auto v = read_d(s, "counter_pos")) state_set_counter_pos(static_cast<uint8_t>(*v));
     state_set_maclen(static_cast<uint8_t>(read_d(s, "maclen").value_or(3)));
     state_set_use_ackcounter(read_d(s, "use_ackcounter").value_or(0));

@@ -20,6 +20,7 @@
 #include "ui/resource/panel_handles.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -457,9 +458,17 @@ void add_modulations() {
     InsertListItem(PhyPnlNum, PHY_MODULATION, -1, "AFSK", MOD_AFSK);
 }
 
+// The reference keeps the floor that the generated constants need: the slave's uint16_t
+// lposckfiltmax, 2^27 * 1000 / fxtal in Hz, takes more than 2.048 MHz, and the calibration
+// sweep's uint32_t freqend, 1150 times 1 MHz in 2^-24 parts of fxtal, more than 4.49219 MHz;
+// 4.4922 MHz in the panel's four decimals.
+constexpr double fxtal_min_mhz = 4.4922;
+
 void remove_limits() {
-    for (int c : {PHY_BR, PHY_FREQ, PHY_FXTAL})
+    for (int c : {PHY_BR, PHY_FREQ})
         SetCtrlAttribute(PhyPnlNum, c, ATTR_CHECK_RANGE, 0);
+    SetCtrlAttribute(PhyPnlNum, PHY_FXTAL, ATTR_MIN_VALUE, fxtal_min_mhz);
+    SetCtrlAttribute(PhyPnlNum, PHY_FXTAL, ATTR_MAX_VALUE, std::numeric_limits<double>::max());
 }
 
 void register_gui_phypnl_callbacks() {

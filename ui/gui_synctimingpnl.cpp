@@ -43,11 +43,15 @@ int csync_CB(int, int, int event, void*, int, int) {
     return 0;
 }
 
-// The margins depend on the clock, so they are recomputed before the rounding.
+// The margins depend on the clock, so they are recomputed before the rounding. The clock and
+// its precision also bound the times that the firmware counts in its ticks; the rules do not
+// run here, so those limits are applied, and the panels refreshed when one was.
 int lposc_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
+    const bool refresh = limit_firmware_times();
     const bool limited = update_sync_rxmargins();
     report_sync_time_limit(granularize_all_sync_times() || limited);
+    if (refresh) housekeeping_gui();
     update_irx();
     set_wlstate(WLSTATE_MODIFIED);
     return 0;

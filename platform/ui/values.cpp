@@ -12,6 +12,14 @@ namespace ui {
 
 namespace {
 
+// v as a numeric control (not a ring, box or LED) stores it: in the control's type, and held
+// to its range while the control checks it.
+template <class T> double coerced(const ControlState& c, T v) {
+    const double s = store_as(c.type, v);
+    // min/max rather than std::clamp: a range with min > max must not be undefined.
+    return c.check_range ? store_as(c.type, std::min(std::max(s, c.min), c.max)) : s;
+}
+
 template <class T> int write_number(ControlState& c, T v) {
     if (!is_numeric(c.type)) return UIE_TYPE_MISMATCH;
     switch (c.def.kind) {
@@ -30,13 +38,9 @@ template <class T> int write_number(ControlState& c, T v) {
         // The written value decides, not its conversion: 0.5 is on.
         c.number = v != 0 ? 1 : 0;
         return UIE_NONE;
-    default: {
-        double s = store_as(c.type, v);
-        // min/max rather than std::clamp: a range with min > max must not be undefined.
-        if (c.check_range) s = store_as(c.type, std::min(std::max(s, c.min), c.max));
-        c.number = s;
+    default:
+        c.number = coerced(c, v);
         return UIE_NONE;
-    }
     }
 }
 
@@ -65,6 +69,14 @@ template <class T> int get_number(int panel, int control, T* out) {
 }
 
 } // namespace
+
+int held_in_range(int panel, int control, int v) {
+    int status;
+    const ControlState* c = control_or_status(panel, control, status);
+    if (!c || c->def.kind != uir::Kind::Numeric || !is_numeric(c->type)) return v;
+    // Through double, as a typed number comes: a count beyond the type saturates, not wraps.
+    return load_as<int>(c->type, coerced(*c, static_cast<double>(v)));
+}
 
 void set_default_value(ControlState& c) {
     if (c.type == uir::ValueType::Text) {

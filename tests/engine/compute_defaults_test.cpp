@@ -234,7 +234,8 @@ TEST_F(DefaultsTest, DefaultPreamble) {
 }
 
 // A settling time that dwarfs every preamble saturates the minimum at INT_MAX; rounding it
-// up to a multiple of 8 must not overflow.
+// up to a multiple of 8 must not overflow, and the preamble is the longest multiple of 8 that
+// its control (0 to 65535 bits) holds.
 TEST_F(DefaultsTest, HugeMinimumPreambleStaysAMultipleOfEight) {
     SetCtrlAttribute(PhyPnlNum, PHY_BR, ATTR_CHECK_RANGE, 0);
     set_modulation(8);
@@ -243,7 +244,7 @@ TEST_F(DefaultsTest, HugeMinimumPreambleStaysAMultipleOfEight) {
     state_set_maxafc_outer(1e6);
     ASSERT_EQ(compute_min_preamble_len(), INT_MAX);
     adjust_prealen();
-    EXPECT_EQ(state_get_preamble_len(), INT_MAX - 7);
+    EXPECT_EQ(state_get_preamble_len(), 65528);
 }
 
 TEST_F(DefaultsTest, WireBitRate) {

@@ -122,7 +122,7 @@ struct SyncTime {
 const SyncTime sync_times[] = {
     {"power-up time-out", SYNCTIMING_IACQTO, 86400.0, 1.0},
     {"pause", SYNCTIMING_REACQPAUSE, 86400.0, 1.0},
-    {"settling", SYNCTIMING_PUDELAY, 3600.0, 1.0},
+    {"settling", SYNCTIMING_PUDELAY, 65.535, 1.0},
     {"RX margin", SYNCTIMING_RXMARGIN, 10000.0, 1000.0},
     {"RX margin resync", SYNCTIMING_RXMARGINRESYNC, 10000.0, 1000.0},
     {"prestart", SYNCTIMING_RXTALPRESTART, 1000.0, 1000.0},
@@ -174,16 +174,18 @@ TEST_F(TimingSettingsTest, RoundingToTicksKeepsWholeTicksAndIsIdempotent) {
     }
 }
 
+// At 1 GHz, which a state file can bring, even the longest settling time the panel holds
+// (65.535 s) is beyond 2^32 ticks.
 TEST_F(TimingSettingsTest, RoundingSaysWhenATimeWasLongerThanTheTimerCounts) {
-    set_lpxoscfrequency(1e6);
+    set_lpxoscfrequency(1e9);
     for (const SyncTime& st : sync_times) {
         for (const SyncTime& other : sync_times)
             SetCtrlVal(SynctimingPnlNum, other.control, 1.0);
         EXPECT_FALSE(granularize_all_sync_times()) << st.name;
-        // 1e10 s: beyond 2^32 ticks of 1 MHz whatever the unit.
+        // 1e10 s: beyond 2^32 ticks of 1 GHz whatever the unit.
         SetCtrlVal(SynctimingPnlNum, st.control, 1e10 * st.unit);
         EXPECT_TRUE(granularize_all_sync_times()) << st.name;
-        EXPECT_DOUBLE_EQ(control<double>(SynctimingPnlNum, st.control), 4294.967295 * st.unit)
+        EXPECT_DOUBLE_EQ(control<double>(SynctimingPnlNum, st.control), 4.294967295 * st.unit)
             << st.name;
         // Limited once, it holds.
         EXPECT_FALSE(granularize_all_sync_times()) << st.name;

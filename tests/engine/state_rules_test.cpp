@@ -94,13 +94,13 @@ TEST_P(ChannelStateTest, AcquisitionAndItsPeriod) {
 }
 
 // Bounds: 10 bit periods rounded, at least 1 ms; 0x78000 bit periods truncated. A negative
-// period compares as a large unsigned one.
+// period never reaches the rule: its control holds it to 0, which is raised to the minimum.
 INSTANTIATE_TEST_SUITE_P(
     Periods, ChannelStateTest,
     ::testing::Values(ChannelStateCase{1, 10000, 0, 0, 0}, ChannelStateCase{2, 10000, 0, 0, 0},
                       ChannelStateCase{0, 10000, 0, 1, 1}, ChannelStateCase{0, 10000, 500, 500, 1},
                       ChannelStateCase{0, 10000, 60000, 49152, 1},
-                      ChannelStateCase{0, 10000, -1, 49152, 1}, ChannelStateCase{0, 1000, 0, 10, 1},
+                      ChannelStateCase{0, 10000, -1, 1, 1}, ChannelStateCase{0, 1000, 0, 10, 1},
                       ChannelStateCase{0, 1500, 0, 7, 1}, ChannelStateCase{0, 100000, 0, 1, 1},
                       ChannelStateCase{0, 100000, 60000, 4915, 1}));
 

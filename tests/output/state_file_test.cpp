@@ -784,7 +784,8 @@ TEST_F(StateFileTest, TimesLongerThanTheTimerCountsAreLimitedWithOneWarning) {
     const std::string limited =
         "A time is longer than the wake-up timer can count.\nIt has been limited to 4294.967 s.";
     front_.expect_message("Warning", limited);
-    ASSERT_EQ(open_text(file_with("<SYNCTIMING><LPOSCFREQUENCY>1000000.000000</LPOSCFREQUENCY>"
+    ASSERT_EQ(open_text(file_with("<MODE><worper>1000</worper></MODE>"
+                                  "<SYNCTIMING><LPOSCFREQUENCY>1000000.000000</LPOSCFREQUENCY>"
                                   "<RESYNCTIMEOUTPU>86400.000000</RESYNCTIMEOUTPU>"
                                   "<RESYNCPAUSE>86400.000000</RESYNCPAUSE></SYNCTIMING>")),
               0);

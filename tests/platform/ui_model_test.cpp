@@ -358,6 +358,21 @@ INSTANTIATE_TEST_SUITE_P(Range1To10, RangeTest,
                                            RangeCase{true, 9.999, 9.999},
                                            RangeCase{false, 0.5, 0.5}, RangeCase{false, 1e9, 1e9}));
 
+// A count held as the control holds a typed number: in its type without wrapping, and in its
+// range while the control checks it; any other control leaves it.
+TEST_F(ModelTest, HeldInRangeIsWhatATypedCountBecomes) {
+    const struct {
+        int control;
+        int v, held;
+    } cases[] = {
+        {NUM_DBL, 0, 1},       {NUM_DBL, 7, 7},    {NUM_DBL, 300, 10},    {NUM_INT, 300, 300},
+        {NUM_UCHAR, 300, 255}, {NUM_UCHAR, -1, 0}, {NUM_SCHAR, 300, 127}, {RING, 5, 5},
+        {BOX, 9, 9},           {99, 9, 9},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::held_in_range(panel, c.control, c.v), c.held) << c.control << " " << c.v;
+}
+
 TEST_F(ModelTest, ChangedRangeAppliesToTheNextWrite) {
     SetCtrlAttribute(panel, NUM_DBL, ATTR_MAX_VALUE, 20);
     SetCtrlVal(panel, NUM_DBL, 15.0);

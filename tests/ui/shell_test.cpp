@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -185,10 +186,18 @@ TEST_F(Shell, ExtendedModeAddsItsItemsOnce) {
     GetCtrlAttribute(PhyPnlNum, PHY_FIF, ATTR_CTRL_MODE, &mode);
     EXPECT_EQ(mode, VAL_HOT);
     int range = -1;
-    for (int c : {PHY_FREQ, PHY_BR, PHY_FXTAL}) {
+    for (int c : {PHY_FREQ, PHY_BR}) {
         GetCtrlAttribute(PhyPnlNum, c, ATTR_CHECK_RANGE, &range);
         EXPECT_EQ(range, 0) << c;
     }
+    // The reference only keeps the floor that the generated constants need.
+    GetCtrlAttribute(PhyPnlNum, PHY_FXTAL, ATTR_CHECK_RANGE, &range);
+    EXPECT_EQ(range, 1);
+    double min = 0, max = 0;
+    GetCtrlAttribute(PhyPnlNum, PHY_FXTAL, ATTR_MIN_VALUE, &min);
+    GetCtrlAttribute(PhyPnlNum, PHY_FXTAL, ATTR_MAX_VALUE, &max);
+    EXPECT_EQ(min, 4.4922);
+    EXPECT_EQ(max, std::numeric_limits<double>::max());
 }
 
 TEST_F(Shell, QuitWithoutModificationsEndsAtOnce) {

@@ -7,9 +7,7 @@
 #include "output/code_snippets.h"
 #include "output/fileio.h"
 #include "platform/sys/program_dir.h"
-#include "support/temp_dir.h"
-#include "support/tool_fixture.h"
-#include "ui/gui_newprojectpnl.h"
+#include "support/project_fixture.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -218,40 +216,53 @@ std::string describe(const Settings& settings) {
     return d;
 }
 
-// The warning of Open when a synchronous time of the file needs more ticks than the timer
-// counts: a time of 1e308 s at the template's 32768 Hz, or any of the template's times at a
-// clock of 1e308 Hz. None otherwise.
-std::optional<std::string> limit_warning(const Settings& settings) {
-    const std::string times[] = {"POWERUPDELAY",      "RESYNCTIMEOUTPU", "RESYNCPAUSE",
-                                 "RADIOXTALPRESTART", "RXMARGIN",        "RXMARGINRESYNC"};
-    bool long_time = false;
-    bool fast_clock = false;
-    for (const Setting& s : settings) {
-        if (!s.section || std::string(s.section) != "SYNCTIMING" || s.text != "1e308") continue;
-        fast_clock = fast_clock || std::string(s.key) == "LPOSCFREQUENCY";
-        long_time =
-            long_time || std::find(std::begin(times), std::end(times), s.key) != std::end(times);
-    }
-    if (!fast_clock && !long_time) return std::nullopt;
-    return std::string("A time is longer than the wake-up timer can count.\n"
-                       "It has been limited to ") +
-           (fast_clock ? "0.000" : "131072.000") + " s.";
+// The text of the file's key, if the settings give it.
+std::optional<std::string> text_of(const Settings& settings, const char* key) {
+    std::optional<std::string> text;
+    for (const Setting& s : settings)
+        if (std::string(s.key) == key) text = s.text;
+    return text;
 }
 
-class StateFileLimits : public testsupport::ToolFixture {
+// The warnings of Open, in their order. When a synchronous time of the file needs more ticks
+// than the timer counts: a time of 1e308 s at the template's 32768 Hz, or any of the template's
+// times at a clock of 1e308 Hz. Then the times that the firmware counts: at a symbol rate of
+// +-1e308 the template's wake-up preamble has no bits that the firmware counts; in the
+// synchronized mode at a clock of 1e308 Hz the template's 1 ms channel-state period and its
+// packet period are too many ticks.
+std::vector<std::string> limit_warnings(const Settings& settings) {
+    // The settling time is held to the 65.535 s that the firmware's constant of it holds.
+    const std::string times[] = {"RESYNCTIMEOUTPU", "RESYNCPAUSE", "RADIOXTALPRESTART", "RXMARGIN",
+                                 "RXMARGINRESYNC"};
+    bool long_time = false;
+    for (const Setting& s : settings)
+        long_time = long_time ||
+                    (s.section && std::string(s.section) == "SYNCTIMING" && s.text == "1e308" &&
+                     std::find(std::begin(times), std::end(times), s.key) != std::end(times));
+    const bool fast_clock = text_of(settings, "LPOSCFREQUENCY") == "1e308";
+    const auto rate = text_of(settings, "br");
+    const bool synchronized = text_of(settings, "rxmode") == "2";
+    std::vector<std::string> warnings;
+    if (fast_clock || long_time)
+        warnings.push_back(std::string("A time is longer than the wake-up timer can count.\n"
+                                       "It has been limited to ") +
+                           (fast_clock ? "0.000" : "131072.000") + " s.");
+    const std::string firmware = " is longer than the firmware can count.\nIt has been limited to ";
+    if (fast_clock && synchronized)
+        warnings.push_back("The channel-state period" + firmware + "0 ms.");
+    if (rate == "1e308" || rate == "-1e308")
+        warnings.push_back("The wake-up preamble" + firmware + "0 ms.");
+    if (fast_clock && synchronized) warnings.push_back("The packet period" + firmware + "0.000 s.");
+    return warnings;
+}
+
+class StateFileLimits : public testsupport::ProjectFixture {
   protected:
     void SetUp() override {
-        ToolFixture::SetUp();
+        ProjectFixture::SetUp();
         if (HasFatalFailure()) return;
-        register_gui_newprojectpnl_callbacks();
-        start();
-        fs::create_directories(project_ / CODE_SNIPPETS_DIR);
         const fs::path tmpl = sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME;
         ASSERT_TRUE(template_.load_file(tmpl.c_str())) << tmpl;
-    }
-    void TearDown() override {
-        projectdir.clear();
-        ToolFixture::TearDown();
     }
 
     // The template state file with the given key texts in place of its own.
@@ -275,25 +286,21 @@ class StateFileLimits : public testsupport::ToolFixture {
     }
 
     // Project Open with the given settings, then Calculate and Save as the user does; the
-    // config.c that Save wrote.
+    // config.c that Save wrote. Every integer constant of the generated sources fits its type.
     std::string open_calculate_save(const Settings& settings) {
+        return open_calculate_save(settings, limit_warnings(settings));
+    }
+    // The same with the warnings that Open shows, in their order.
+    std::string open_calculate_save(const Settings& settings,
+                                    const std::vector<std::string>& warnings) {
         SCOPED_TRACE(describe(settings));
-        project_dir_.put(STATE_FILE_NAME, state_file(settings));
-        fe_.expect_dir_select("Select Project Directory", project_.string());
-        if (const auto warning = limit_warning(settings)) fe_.expect_message("Warning", *warning);
-        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
-        EXPECT_EQ(projectdir, project_);
+        open_project(fe_, state_file(settings), warnings);
         calcregs();
         EXPECT_EQ(saveout(0), 0);
-        set_wlstate(3);
-        return project_dir_.text_of(fs::path(CODE_SNIPPETS_DIR) / "config.c").value_or("");
+        expect_constants_in_their_types();
+        return generated("config.c");
     }
 
-    // Save syncs every file it writes, and these tests save some hundred times: the project
-    // lives in the memory file system where there is one.
-    testsupport::TempDir project_dir_{fs::is_directory("/dev/shm") ? "/dev/shm/qmw_limits_"
-                                                                   : "qmw_limits_"};
-    fs::path project_ = project_dir_.path();
     pugi::xml_document template_;
 };
 
@@ -315,40 +322,122 @@ TEST_F(StateFileLimits, EveryNumberAtItsLimitsOpensCalculatesAndSaves) {
 }
 
 // The constants that these values used to wrap: sums and counts that went past their range
-// and came out negative or small.
+// and came out negative or small. Lengths and counts are held to their controls' ranges.
 TEST_F(StateFileLimits, LongPreamblesAndCountsDoNotWrapInTheConstants) {
     const struct {
         Settings settings;
         std::vector<std::string> lines;
     } cases[] = {
-        // 1200 ms of wake-up preamble at 10 kbit/s are 12000 bits.
+        // 1200 ms of wake-up preamble at 10 kbit/s are 12000 bits, then 65535 bits.
         {{{"FRAMING", "preamble_len", "2147483647"}},
-         {"qmradio_phy_preamble_wor_longlen = 8388654;", "qmradio_phy_preamble_wor_len = 223;",
-          "qmradio_phy_preamble_longlen = 8388607;", "qmradio_phy_preamble_len = 255;"}},
-        // INT_MAX ms are more bits than an int holds: the count stops at INT_MAX, raised to
-        // whole bytes.
+         {"qmradio_phy_preamble_wor_longlen = 302;", "qmradio_phy_preamble_wor_len = 223;",
+          "qmradio_phy_preamble_longlen = 255;", "qmradio_phy_preamble_len = 255;"}},
+        // 100000 ms, at 10 kbit/s 1000000 bits, then 32.
         {{{"FRAMING", "wakeup_preamble_len", "2147483647"}},
-         {"qmradio_phy_preamble_wor_longlen = 8388608;", "qmradio_phy_preamble_wor_len = 32;"}},
-        {{{"SYNCTIMING", "RESYNCNLOST", "2147483647"}},
-         {"qmradio_sync_slave_resyncloss = 2147483648;"}},
+         {"qmradio_phy_preamble_wor_longlen = 3906;", "qmradio_phy_preamble_wor_len = 96;"}},
+        {{{"SYNCTIMING", "RESYNCNLOST", "2147483647"}}, {"qmradio_sync_slave_resyncloss = 255;"}},
         {{{"SYNCTIMING", "RESYNCNLOST", "254"}}, {"qmradio_sync_slave_resyncloss = 255;"}},
-        // Counts past the timer's stay at its limit (printed as -1, 0xFFFFFFFF), where one
-        // more tick used to wrap them to 0 and 1600 more to 1599: an acknowledgement time-out
-        // of 2^31 preamble bits at 100 S/s, a clock error of 1e308 ppm.
-        {{{"FRAMING", "preamble_len", "2147483647"}, {"PHY", "br", "100"}},
-         {"qmradio_framing_ack_timeout = -1;"}},
-        {{{"SYNCTIMING", "LPOSCPPM", "1e308"}}, {"qmradio_sync_slave_maxperiod = -1;"}},
+        // Counts past the timer's stay at its limit, the unsigned 0xFFFFFFFF, where one more
+        // tick used to wrap them to 0: an acknowledgement time-out on a master clock of 1e308 Hz.
+        {{{"MODE", "txmode", "1"}, {"SYNCTIMING", "LPOSCFREQUENCY", "1e308"}},
+         {"qmradio_framing_ack_timeout = 4294967295;", "qmradio_sync_period = 4294967295;"}},
+        // Outside the synchronized mode the slave's bound is held at its type's limit, where
+        // 1600 more used to wrap it to 1599.
+        {{{"SYNCTIMING", "LPOSCPPM", "1e308"}}, {"qmradio_sync_slave_maxperiod = 32767;"}},
         {{{"PHY", "nrchannels", "1000000"}},
          {"qmradio_phy_nrchannels = 255;", "qmradio_phy_chanfreq[255] = {",
           "qmradio_phy_chanpllrng[255];"}},
         {{{"PHY", "nrchannels", "-5"}},
          {"qmradio_phy_nrchannels = 1;", "qmradio_phy_chanfreq[1] = {"}},
+        // Held, not cut to the low byte (300 used to give 44).
+        {{{"PHY", "lbt_retries", "300"}}, {"qmradio_phy_lbt_retries = 255;"}},
+        {{{"MODE", "ack_nr_retx", "300"}}, {"qmradio_framing_ack_retransmissions = 255;"}},
+        {{{"FRAMING", "preamble_appendbits", "264"}}, {"qmradio_phy_preamble_appendbits = 255;"}},
+        {{{"FRAMING", "syncword_len", "288"}}, {"qmradio_framing_synclen = 32;"}},
+        {{{"FRAMING", "preamble_len", "-5"}}, {"qmradio_phy_preamble_len = 0;"}},
+        {{{"FRAMING", "sfdcallback", "256"}}, {"qmradio_framing_enable_sfdcallback = 1;"}},
+        // The threshold plus 64 in an int8_t: -128 to 63 dBm.
+        {{{"PHY", "chanbusythr", "-300"}}, {"qmradio_phy_channelbusy = -128 + 64;"}},
+        {{{"PHY", "chanbusythr", "200"}}, {"qmradio_phy_channelbusy = 63 + 64;"}},
+        // N lost packets + 1 in a uint8_t.
+        {{{"SYNCTIMING", "RESYNCNLOST", "255"}}, {"qmradio_sync_slave_resyncloss = 255;"}},
+        // 65535 ms on the 640 Hz oscillator: 41942.4 ticks of each.
+        {{{"MODE", "worper", "200000"}}, {"qmradio_wor_period = 41942;"}},
+        {{{"PHY", "acq_channelstate", "0"}, {"PHY", "channelstate_per", "300000"}},
+         {"qmradio_phy_cs_period = 41943; // timer0 units, 65535ms"}},
     };
     for (const auto& c : cases) {
         const std::string config = open_calculate_save(with_mode(c.settings, 0));
         for (const std::string& line : c.lines)
             EXPECT_NE(config.find(line), std::string::npos) << describe(c.settings) << line;
     }
+}
+
+// Times that a file holds beyond what the firmware counts in the synchronized mode's clock
+// and at its rate are limited on Open, with one warning each, and open again without one.
+TEST_F(StateFileLimits, TimesTheFirmwareCannotCountAreLimitedOnceOnOpen) {
+    const Settings settings = {{"MODE", "rxmode", "2"},
+                               {"MODE", "txmode", "1"},
+                               {"MODE", "packetgap", "100000"},
+                               {"PHY", "acq_channelstate", "0"},
+                               {"PHY", "channelstate_per", "300000"},
+                               {"PHY", "br", "2000000"},
+                               {"FRAMING", "wakeup_preamble_len", "100000"}};
+    const std::string firmware = " is longer than the firmware can count.\nIt has been limited to ";
+    // 65535 ticks of 32768 Hz; 2000 bits a ms beside 32 preamble bits; 2 * 200 ppm of drift
+    // over the period, 32-fold in ticks, plus 1600 within the slave's int16_t.
+    open_project(fe_, state_file(settings),
+                 {"The channel-state period" + firmware + "1999 ms.",
+                  "The wake-up preamble" + firmware + "8388 ms.",
+                  "The packet period" + firmware + "74.307 s."});
+    EXPECT_EQ(get_phy_channelstate_per(), 1999);
+    EXPECT_EQ(state_get_wakeup_preamble_len_ms(), 8388);
+    EXPECT_EQ(state_get_packetper(), 74.307);
+    calcregs();
+    EXPECT_EQ(saveout(0), 0);
+
+    const std::string saved = *project_dir_.text_of(STATE_FILE_NAME);
+    open_project(fe_, saved);
+    EXPECT_NO_THROW(fe_.check_script_done());
+    EXPECT_EQ(state_get_packetper(), 74.307);
+}
+
+// The counts that the firmware holds in small types, at the limit of their read form, at the
+// slowest and the fastest symbol rate and LPXOSC clock of the panels, in each receive mode.
+TEST_F(StateFileLimits, CountsAtTheirLimitsFitAtTheSlowestAndFastestRatesAndClocks) {
+    Settings counts;
+    for (const auto& [section, key] : {std::pair{"MODE", "ack_nr_retx"},
+                                       {"MODE", "worper"},
+                                       {"PHY", "channelstate_per"},
+                                       {"PHY", "chanbusythr"},
+                                       {"PHY", "lbt_retries"},
+                                       {"FRAMING", "preamble_len"},
+                                       {"FRAMING", "preamble_appendbits"},
+                                       {"FRAMING", "wakeup_preamble_len"},
+                                       {"FRAMING", "syncword_len"},
+                                       {"FRAMING", "sfdcallback"},
+                                       {"SYNCTIMING", "RESYNCNLOST"}})
+        counts.push_back({section, key, "2147483647"});
+    const auto at = [&](const char* br, const char* lpxosc) {
+        Settings s = counts;
+        s.push_back({"PHY", "br", br});
+        s.push_back({"SYNCTIMING", "LPOSCFREQUENCY", lpxosc});
+        return s;
+    };
+    const std::string firmware = " is longer than the firmware can count.\nIt has been limited to ";
+    // At 2 MS/s 2000 bits a ms beside 65535 preamble bits; 65535 ticks of 1 MHz.
+    const std::string wakeup = "The wake-up preamble" + firmware + "8355 ms.";
+    const std::string channelstate = "The channel-state period" + firmware + "65 ms.";
+    const struct {
+        Settings settings;
+        std::vector<std::string> warnings[3]; // by receive mode
+    } cases[] = {
+        {at("100", "1000"), {{}, {}, {}}},
+        {at("2000000", "1000000"), {{wakeup}, {wakeup}, {channelstate, wakeup}}},
+    };
+    for (const auto& c : cases)
+        for (std::size_t mode = 0; mode < 3; ++mode)
+            open_calculate_save(with_mode(c.settings, mode), c.warnings[mode]);
 }
 
 } // namespace

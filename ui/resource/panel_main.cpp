@@ -70,9 +70,11 @@ Panel uir_panels::main_panel() {
                 {UIR_CONTROL(MAINPNL_TX_ONDEMAND), .kind = Kind::CheckBox, .type = ValueType::Int,
                  .label = "TX on demand (press button at PINB2, south)", .value = 0,
                  .callback = "tx_ondemand_CB", .layout = {mode, 2, 0}},
+                // The firmware counts the retransmissions in a uint8_t.
                 {UIR_CONTROL(MAINPNL_ACKNRRETX), .kind = Kind::Numeric, .type = ValueType::Int,
                  .label = "Max number of retransmissions", .value = 0, .min = 0, .max = 255,
-                 .dimmed = true, .callback = "acknrretx_CB", .layout = {mode, 6, 1}},
+                 .range_check = true, .dimmed = true, .callback = "acknrretx_CB",
+                 .layout = {mode, 6, 1}},
                 {UIR_CONTROL(MAINPNL_RXSYNC), .kind = Kind::CheckBox, .type = ValueType::Int,
                  .label = "RX Synchronized with TX", .value = 0, .callback = "rxsync_CB",
                  .layout = {mode, 5, 0}},

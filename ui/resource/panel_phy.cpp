@@ -13,9 +13,10 @@ const char* const lbt = "Listen before talk";
 } // namespace
 
 // Units are the panel's (MHz, kHz, kS/s); the accessors convert. Carrier, reference and symbol
-// rate enforce their ranges until the extended mode lifts them, and the number of channels
-// always; the other ranges only guide the editor, so that values that the rules compute or a
-// project brings are never altered.
+// rate enforce their ranges until the extended mode lifts them; the counts that the firmware
+// holds in small C types (channels, channel-state period, busy threshold, retries) always. The
+// other ranges only guide the editor, so that values that the rules compute or a project
+// brings are never altered.
 // The synthesizer and IF controls stay hidden until the extended mode.
 Panel uir_panels::phy_panel() {
     return {
@@ -119,11 +120,12 @@ Panel uir_panels::phy_panel() {
              .label = "Periodic channel state", .value = 0, .hidden = true,
              .callback = "chnstate_CB", .layout = {lbt, 2, 0}},
             {UIR_CONTROL(PHY_CHNSTATEPER), .kind = Kind::Numeric, .type = ValueType::Int,
-             .label = "Retry interval [ms]", .value = 1, .min = 0, .max = 65535, .dimmed = true,
-             .callback = "chnstate_CB", .layout = {lbt, 2, 1}},
+             .label = "Retry interval [ms]", .value = 1, .min = 0, .max = 65535,
+             .range_check = true, .dimmed = true, .callback = "chnstate_CB", .layout = {lbt, 2, 1}},
+            // The firmware holds the threshold plus 64 in an int8_t.
             {UIR_CONTROL(PHY_CHANBUSYTHR), .kind = Kind::Numeric, .type = ValueType::Int,
-             .label = "Busy threshold [dBm]", .value = -90, .min = -128, .max = 127, .dimmed = true,
-             .callback = "chnstate_CB", .layout = {lbt, 3, 1}},
+             .label = "Busy threshold [dBm]", .value = -90, .min = -128, .max = 63,
+             .range_check = true, .dimmed = true, .callback = "chnstate_CB", .layout = {lbt, 3, 1}},
             {UIR_CONTROL(PHY_LBT), .kind = Kind::CheckBox, .type = ValueType::Int, .label = "LBT",
              .value = 0, .callback = "lbtbutton_CB", .layout = {lbt, 0, 0}},
             {UIR_CONTROL(PHY_LBTRETRIES), .kind = Kind::Numeric, .type = ValueType::UChar,

@@ -1,0 +1,281 @@
+// Whatever the user types, every integer constant that the generated sources declare fits its
+// C type: each numeric control at the ends of its range (and beyond them where the control
+// checks its range), at the lowest and highest symbol rates and LPXOSC clocks, in each receive
+// mode. The texts and the once-only showing of the warnings that limit a setting, and the
+// coercion of typed values, are checked on their own below.
+#include "engine/settings_phy.h"
+#include "engine/settings_timing.h"
+#include "engine/state.h"
+#include "output/code_snippets.h"
+#include "output/fileio.h"
+#include "platform/sys/files.h"
+#include "platform/sys/program_dir.h"
+#include "support/project_fixture.h"
+#include "ui/resource/QM_Wavelore_uir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Takes every message popup as the user's OK and keeps its text: the table looks at the
+// constants, and at the messages only for a text shown twice by one action.
+class AcceptingFrontEnd : public ui::HeadlessFrontEnd {
+  public:
+    void message_popup(const std::string& title, const std::string& message) override {
+        messages.push_back(title + ": " + message);
+    }
+    std::vector<std::string> messages;
+};
+
+class FirmwareConstants : public testsupport::ProjectFixture {
+  protected:
+    void SetUp() override {
+        ProjectFixture::SetUp();
+        if (HasFatalFailure()) return;
+        const auto tmpl =
+            sys::read_text_file(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME);
+        ASSERT_TRUE(tmpl);
+        template_ = *tmpl;
+    }
+
+    void open_template() { open_project(ui_, template_); }
+
+    // Calculate, then the files that Save writes for the firmware; every constant in its type.
+    void check_constants(const std::string& where) {
+        SCOPED_TRACE(where);
+        calcregs();
+        ASSERT_TRUE(code_snippets().ok());
+        expect_constants_in_their_types();
+    }
+
+    static bool can_type(int panel, int control) {
+        int shown = 0, visible = 0, dimmed = 1, mode = VAL_INDICATOR;
+        GetPanelAttribute(panel, ATTR_VISIBLE, &shown);
+        GetCtrlAttribute(panel, control, ATTR_VISIBLE, &visible);
+        GetCtrlAttribute(panel, control, ATTR_DIMMED, &dimmed);
+        GetCtrlAttribute(panel, control, ATTR_CTRL_MODE, &mode);
+        return shown && visible && !dimmed && mode == VAL_HOT;
+    }
+
+    // Typed, as the panels take a number: a double that the control converts.
+    void type(int panel, int control, double v) {
+        messages();
+        ui_.commit_value(panel, control, v);
+        std::vector<std::string> shown = messages();
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end())
+            << "a message shown twice by one action";
+    }
+
+    static double value(int panel, int control) {
+        double v = 0;
+        GetCtrlVal(panel, control, &v);
+        return v;
+    }
+    // The messages of the last action, and none kept for the next.
+    std::vector<std::string> messages() { return std::exchange(ui_.messages, {}); }
+
+    AcceptingFrontEnd ui_;
+    std::string template_;
+};
+
+// The receive modes by their boxes on the main panel, each with the slowest and the fastest
+// symbol rate (kS/s) and LPXOSC clock (Hz) that the panels offer.
+struct Background {
+    const char* name;
+    int rx_box;
+    double br;
+    double lpxosc;
+};
+const Background kBackgrounds[] = {
+    {"continuous, slow", MAINPNL_RXCONT, 0.1, 1000.0},
+    {"continuous, fast", MAINPNL_RXCONT, 2000.0, 1e6},
+    {"wake-on-radio, slow", MAINPNL_WOR, 0.1, 1000.0},
+    {"wake-on-radio, fast", MAINPNL_WOR, 2000.0, 1e6},
+    {"synchronized, slow", MAINPNL_RXSYNC, 0.1, 1000.0},
+    {"synchronized, fast", MAINPNL_RXSYNC, 2000.0, 1e6},
+};
+
+// The panels whose numbers reach the generated sources.
+int panel_of(const std::string& constant) {
+    if (constant == "MAINPNL") return MainPnlNum;
+    if (constant == "PHY") return PhyPnlNum;
+    if (constant == "FRAMING") return FramingPnlNum;
+    if (constant == "WORPNL") return WORPnlNum;
+    if (constant == "SYNCTIMING") return SynctimingPnlNum;
+    return 0;
+}
+
+// The ends of a control's range, and a span beyond each where the control checks its range.
+std::vector<double> ends_of(const uir::Control& c, bool checks_range) {
+    std::vector<double> v = {c.min, c.max};
+    if (checks_range) {
+        const double span = std::max(c.max - c.min, 1.0);
+        v.push_back(c.min - span);
+        v.push_back(c.max + span);
+    }
+    return v;
+}
+
+TEST_F(FirmwareConstants, EveryNumericControlAtItsEndsKeepsEveryConstantInItsType) {
+    for (const Background& b : kBackgrounds) {
+        SCOPED_TRACE(b.name);
+        open_template();
+        // The extended mode shows channel-state acquisition; acknowledgement and listen before
+        // talk enable their counts.
+        ui_.commit_value(MainPnlNum, MAINPNL_PACKETGAP, 9813.0);
+        ui_.click(MainPnlNum, MAINPNL_ACK);
+        DisplayPanel(PhyPnlNum);
+        ui_.click(PhyPnlNum, PHY_LBT);
+        ui_.click(MainPnlNum, b.rx_box);
+        if (b.rx_box == MAINPNL_RXCONT) ui_.click(PhyPnlNum, PHY_ACQCHNSTATE);
+        ui_.commit_value(PhyPnlNum, PHY_BR, b.br);
+        DisplayPanel(SynctimingPnlNum);
+        ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, b.lpxosc);
+        check_constants("the background");
+
+        for (const uir::Panel& p : qm_wavelore_resource()) {
+            const int panel = panel_of(p.constant);
+            if (panel == 0) continue;
+            // The wake-on-radio panel is there in that mode only.
+            if (panel != WORPnlNum || b.rx_box == MAINPNL_WOR) DisplayPanel(panel);
+            for (const uir::Control& c : p.controls) {
+                if (c.kind != uir::Kind::Numeric) continue;
+                int checks = 0;
+                GetCtrlAttribute(panel, c.id, ATTR_CHECK_RANGE, &checks);
+                for (const double v : ends_of(c, checks != 0)) {
+                    if (!can_type(panel, c.id)) break;
+                    type(panel, c.id, v);
+                    check_constants(c.constant + " typed " + std::to_string(v));
+                }
+            }
+        }
+    }
+}
+
+// A count typed beyond what its constant holds is held there on its panel, and the settings
+// record takes the value that the panel shows.
+TEST_F(FirmwareConstants, TypedCountsAreHeldOnTheirPanels) {
+    open_template();
+    ui_.click(MainPnlNum, MAINPNL_ACK);
+    DisplayPanel(PhyPnlNum);
+    ui_.click(PhyPnlNum, PHY_LBT);
+    DisplayPanel(FramingPnlNum);
+    DisplayPanel(SynctimingPnlNum);
+    const struct {
+        int panel, control;
+        double typed, kept;
+        double (*setting)();
+    } cases[] = {
+        {MainPnlNum, MAINPNL_ACKNRRETX, 300, 255, [] { return 1.0 * state_get_ack_nr_retx(); }},
+        {MainPnlNum, MAINPNL_ACKNRRETX, -1, 0, [] { return 1.0 * state_get_ack_nr_retx(); }},
+        {FramingPnlNum, FRAMING_PREALEN, 100000, 65535,
+         [] { return 1.0 * state_get_preamble_len(); }},
+        {FramingPnlNum, FRAMING_PREALEN, -5, 0, [] { return 1.0 * state_get_preamble_len(); }},
+        {FramingPnlNum, FRAMING_PREAAPPENDBITS, 300, 255,
+         [] { return 1.0 * state_get_preamble_appendbits(); }},
+        {FramingPnlNum, FRAMING_SYNCLEN, 300, 32, [] { return 1.0 * state_get_syncword_len(); }},
+        {FramingPnlNum, FRAMING_SYNCLEN, -1, 0, [] { return 1.0 * state_get_syncword_len(); }},
+        // The firmware holds the threshold plus 64 in an int8_t.
+        {PhyPnlNum, PHY_CHANBUSYTHR, -300, -128, [] { return 1.0 * get_phy_chanbusythr(); }},
+        {PhyPnlNum, PHY_CHANBUSYTHR, 64, 63, [] { return 1.0 * get_phy_chanbusythr(); }},
+        {PhyPnlNum, PHY_CHNSTATEPER, 400000, 65535,
+         [] { return 1.0 * get_phy_channelstate_per(); }},
+        {PhyPnlNum, PHY_LBTRETRIES, 300, 255, [] { return 1.0 * get_phy_lbt_retries(); }},
+        // The firmware holds N + 1 in a uint8_t.
+        {SynctimingPnlNum, SYNCTIMING_REACQN, 255, 254,
+         [] { return 1.0 * get_resync_after_N_lost_packets(); }},
+        {SynctimingPnlNum, SYNCTIMING_REACQN, 300, 254,
+         [] { return 1.0 * get_resync_after_N_lost_packets(); }},
+        // The firmware holds the settling time in ms in a uint16_t.
+        {SynctimingPnlNum, SYNCTIMING_PUDELAY, 100, 65.535, get_powerupdelay},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.control) + " typed " + std::to_string(c.typed));
+        ui_.commit_value(c.panel, c.control, c.typed);
+        EXPECT_EQ(value(c.panel, c.control), c.kept);
+        EXPECT_EQ(c.setting(), c.kept);
+        EXPECT_THAT(messages(), IsEmpty());
+    }
+
+    // In the extended mode the reference has no range but the floor that the generated
+    // constants need: the slave's uint16_t 2^27 * 1000 / fxtal and the calibration sweep's
+    // uint32_t end, 1150 MHz in 2^-24 parts of fxtal.
+    ui_.commit_value(MainPnlNum, MAINPNL_PACKETGAP, 9813.0);
+    ui_.commit_value(PhyPnlNum, PHY_FXTAL, 1.0);
+    EXPECT_EQ(value(PhyPnlNum, PHY_FXTAL), 4.4922);
+    ui_.commit_value(PhyPnlNum, PHY_FXTAL, 100.0);
+    EXPECT_EQ(value(PhyPnlNum, PHY_FXTAL), 100.0);
+}
+
+std::string limited(const std::string& what, const std::string& limit) {
+    return "Warning: " + what + " is longer than the firmware can count.\nIt has been limited to " +
+           limit + ".";
+}
+
+// A time that the firmware counts in ticks of a clock or bits of a rate is limited to what its
+// constant holds, wherever it is pushed over: typed, or by a change of the mode, clock or rate
+// it depends on. The user is told once, and a time once limited stays without a word.
+TEST_F(FirmwareConstants, TimesTheFirmwareCannotCountAreLimitedWithOneWarning) {
+    open_template();
+    DisplayPanel(PhyPnlNum);
+    DisplayPanel(FramingPnlNum);
+    DisplayPanel(SynctimingPnlNum);
+    ui_.click(PhyPnlNum, PHY_LBT);
+
+    // The channel-state period in the uint16_t ticks of the slave's timer: 65535 ms on the
+    // 640 Hz oscillator of continuous receive, 1999 ms on the synchronized slave's 32768 Hz
+    // crystal, 65 ms on a 1 MHz one.
+    ui_.commit_value(PhyPnlNum, PHY_CHNSTATEPER, 65535.0);
+    EXPECT_THAT(messages(), IsEmpty());
+    ui_.click(MainPnlNum, MAINPNL_RXSYNC);
+    EXPECT_THAT(messages(), ElementsAre(limited("The channel-state period", "1999 ms")));
+    EXPECT_EQ(get_phy_channelstate_per(), 1999);
+    ui_.click(MainPnlNum, MAINPNL_ACK);
+    EXPECT_THAT(messages(), IsEmpty());
+    ui_.commit_value(PhyPnlNum, PHY_CHNSTATEPER, 2000.0);
+    EXPECT_THAT(messages(), ElementsAre(limited("The channel-state period", "1999 ms")));
+    ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1e6);
+    EXPECT_THAT(messages(), ElementsAre(limited("The channel-state period", "65 ms")));
+    EXPECT_EQ(value(PhyPnlNum, PHY_CHNSTATEPER), 65);
+
+    // The synchronized packet period: its drift of 2 * 200 ppm, 32-fold in ticks of 32768 Hz,
+    // plus 1600 in the slave's int16_t bound, up to 74.307 s; at 400 ppm up to 37.153 s.
+    ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 32768.0);
+    messages();
+    ui_.commit_value(MainPnlNum, MAINPNL_PACKETGAP, 100.0);
+    EXPECT_THAT(messages(), ElementsAre(limited("The packet period", "74.307 s")));
+    EXPECT_EQ(value(MainPnlNum, MAINPNL_PACKETGAP), 74.307);
+    EXPECT_EQ(get_sync_packetperiod(), 74.307);
+    ui_.click(MainPnlNum, MAINPNL_ACK);
+    EXPECT_THAT(messages(), IsEmpty());
+    ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCPPM, 400.0);
+    EXPECT_THAT(messages(), ElementsAre(limited("The packet period", "37.153 s")));
+    EXPECT_EQ(value(MainPnlNum, MAINPNL_PACKETGAP), 37.153);
+
+    // The wake-up preamble and the preamble in the firmware's uint16_t of 256-bit blocks: at
+    // 2 MS/s 2000 bits a ms, and 8388 ms beside a preamble of 32 bits.
+    ui_.click(MainPnlNum, MAINPNL_WOR);
+    ui_.commit_value(PhyPnlNum, PHY_BR, 100.0);
+    ui_.commit_value(FramingPnlNum, FRAMING_PREALEN, 32.0);
+    ui_.commit_value(FramingPnlNum, FRAMING_WORPREALENMS, 100000.0);
+    EXPECT_THAT(messages(), IsEmpty());
+    ui_.commit_value(PhyPnlNum, PHY_BR, 2000.0);
+    EXPECT_THAT(messages(), ElementsAre(limited("The wake-up preamble", "8388 ms")));
+    EXPECT_EQ(state_get_wakeup_preamble_len_ms(), 8388);
+    ui_.commit_value(FramingPnlNum, FRAMING_PREALEN, 32.0);
+    EXPECT_THAT(messages(), IsEmpty());
+    ui_.commit_value(FramingPnlNum, FRAMING_WORPREALENMS, 8389.0);
+    EXPECT_THAT(messages(), ElementsAre(limited("The wake-up preamble", "8388 ms")));
+}
+
+} // namespace
