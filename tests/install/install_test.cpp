@@ -113,6 +113,7 @@ TEST_F(Install, DesktopEntryStartsTheInstalledProgramWithTheInstalledIcon) {
 struct ValidatorCase {
     const char* label;
     const char* validator;
+    const char* package; // that scripts/setup installs for it
     std::vector<std::string> options;
     std::string file; // below the prefix
 };
@@ -120,15 +121,15 @@ struct ValidatorCase {
 class InstallValidates : public Install, public ::testing::WithParamInterface<ValidatorCase> {};
 
 const ValidatorCase kValidators[] = {
-    {"DesktopEntry", "desktop-file-validate", {}, kDesktopEntry},
-    {"Metainfo", "appstreamcli", {"validate", "--no-net"}, kMetainfo},
+    {"DesktopEntry", "desktop-file-validate", "desktop-file-utils", {}, kDesktopEntry},
+    {"Metainfo", "appstreamcli", "appstream", {"validate", "--no-net"}, kMetainfo},
 };
 
 TEST_P(InstallValidates, WithItsValidator) {
     const ValidatorCase& c = GetParam();
     const fs::path validator = sys::find_executable(c.validator);
-    if (validator.empty())
-        GTEST_SKIP() << c.validator << " is not installed (scripts/setup installs it)";
+    ASSERT_FALSE(validator.empty())
+        << c.validator << " is not installed (scripts/setup installs " << c.package << ")";
     std::vector<std::string> args = c.options;
     args.push_back((prefix_ / c.file).string());
     const sys::RunResult r = sys::run_and_wait({validator, args, log_});

@@ -56,7 +56,8 @@ const std::string demo_units = R"(		<Unit filename="main.c" />
 class VovezurarovaTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (sys::find_executable("sdcc").empty()) GTEST_SKIP() << "sdcc is not installed";
+        ASSERT_FALSE(sys::find_executable("sdcc").empty())
+            << "sdcc is not installed (scripts/setup installs it)";
         dir_.put("COMMON/util.h", "unsigned char twice(unsigned char x);\n");
         dir_.put("COMMON/util.c", "#include \"util.h\"\n"
                                   "unsigned char twice(unsigned char x) { return x + x; }\n");
