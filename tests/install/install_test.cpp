@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -24,6 +25,8 @@ const std::string kId = QMW_APP_ID;
 const std::string kDesktopEntry = "share/applications/" + kId + ".desktop";
 const std::string kIcons = "share/icons/hicolor/scalable/apps/";
 const std::string kMetainfo = "share/metainfo/" + kId + ".metainfo.xml";
+// What an install of the build put in place, for its removal.
+const fs::path kManifest = fs::path(QMW_BUILD_DIR) / "install_manifest.txt";
 
 // Every regular file below dir, relative to it.
 std::set<std::string> files_below(const fs::path& dir) {
@@ -45,8 +48,15 @@ std::string entry_value(const std::string& text, const std::string& key) {
 class Install : public ::testing::Test {
   protected:
     void SetUp() override {
-        const sys::RunResult r = sys::run_and_wait(
-            {QMW_CMAKE_COMMAND, {"--install", QMW_BUILD_DIR, "--prefix", prefix_.string()}, log_});
+        // Every install rule is in the default component; installed as that component, the
+        // list of what was installed goes to install_manifest_Unspecified.txt, and the build's
+        // install_manifest.txt stays as a real install left it.
+        manifest_before_ = sys::read_text_file(kManifest);
+        const sys::RunResult r =
+            sys::run_and_wait({QMW_CMAKE_COMMAND,
+                               {"--install", QMW_BUILD_DIR, "--prefix", prefix_.string(),
+                                "--component", "Unspecified"},
+                               log_});
         ASSERT_TRUE(r.ok()) << r.error << "\n" << log_text();
         // The program on its own: no display, no registry values, a home of its own.
         qpa_.set("offscreen");
@@ -70,6 +80,7 @@ class Install : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
+    std::optional<std::string> manifest_before_;
     testsupport::TempDir dir_{"qmw_install_"};
     fs::path prefix_ = dir_ / "prefix";
     fs::path log_ = dir_ / "log";
@@ -110,9 +121,16 @@ TEST_F(Install, DesktopEntryStartsTheInstalledProgramWithTheInstalledIcon) {
               std::string::npos);
 }
 
+// The build's own manifest keeps listing what a real install of it put in place, for its
+// removal.
+TEST_F(Install, LeavesTheBuildsManifestAlone) {
+    EXPECT_EQ(sys::read_text_file(kManifest), manifest_before_);
+}
+
 struct ValidatorCase {
     const char* label;
     const char* validator;
+    const char* package; // that scripts/setup installs for it
     std::vector<std::string> options;
     std::string file; // below the prefix
 };
@@ -120,15 +138,15 @@ struct ValidatorCase {
 class InstallValidates : public Install, public ::testing::WithParamInterface<ValidatorCase> {};
 
 const ValidatorCase kValidators[] = {
-    {"DesktopEntry", "desktop-file-validate", {}, kDesktopEntry},
-    {"Metainfo", "appstreamcli", {"validate", "--no-net"}, kMetainfo},
+    {"DesktopEntry", "desktop-file-validate", "desktop-file-utils", {}, kDesktopEntry},
+    {"Metainfo", "appstreamcli", "appstream", {"validate", "--no-net"}, kMetainfo},
 };
 
 TEST_P(InstallValidates, WithItsValidator) {
     const ValidatorCase& c = GetParam();
     const fs::path validator = sys::find_executable(c.validator);
-    if (validator.empty())
-        GTEST_SKIP() << c.validator << " is not installed (scripts/setup installs it)";
+    ASSERT_FALSE(validator.empty())
+        << c.validator << " is not installed (scripts/setup installs " << c.package << ")";
     std::vector<std::string> args = c.options;
     args.push_back((prefix_ / c.file).string());
     const sys::RunResult r = sys::run_and_wait({validator, args, log_});

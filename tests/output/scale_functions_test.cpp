@@ -313,13 +313,10 @@ TEST_P(ScaleRun, HostCompiled) {
     check_all(GetParam().setting, parse_results(run(dir_ / "scale", {}, "host")));
 }
 
-// The SDCC branch of the multipliers, run in the 8051 simulator when it is installed.
+// The SDCC branch of the multipliers, run in the 8051 simulator.
 TEST_P(ScaleRun, SdccSimulated) {
     const std::filesystem::path sdcc = sys::find_executable("sdcc");
-    const std::filesystem::path s51 = sys::find_executable("s51");
-    const std::filesystem::path timeout = sys::find_executable("timeout");
-    if (sdcc.empty() || s51.empty() || timeout.empty())
-        GTEST_SKIP() << "needs sdcc, s51 (package sdcc-ucsim) and timeout";
+    ASSERT_FALSE(sdcc.empty()) << "sdcc is not installed (scripts/setup installs it)";
     const std::filesystem::path source = write_program();
     run(sdcc,
         {"-mmcs51", "-I", common().string(), "-o", dir_.path().string() + "/", source.string()},

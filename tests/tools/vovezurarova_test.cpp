@@ -1,3 +1,4 @@
+#include "platform/sys/files.h"
 #include "platform/sys/find_executable.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -53,10 +54,29 @@ const std::string demo_units = R"(		<Unit filename="main.c" />
 		<Unit filename="../COMMON/util.c" />
 )";
 
+// An opener that writes its arguments, one a line, to <its own path>.args.
+const std::string records = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\"\n"
+                            "/bin/mv \"$0.args.tmp\" \"$0.args\"\n";
+
+// Writes an executable script.
+void put_script(const TempDir& dir, const std::filesystem::path& rel, const std::string& text) {
+    dir.put(rel, text);
+    std::filesystem::permissions(dir / rel, std::filesystem::perms::owner_all);
+}
+
+// What the records opener at program was given; openers run detached, so this waits for it.
+std::string recorded_args(const std::filesystem::path& program) {
+    const std::filesystem::path args = program.string() + ".args";
+    for (int i = 0; i < 400 && !sys::file_exists(args); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return sys::read_text_file(args).value_or("");
+}
+
 class VovezurarovaTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (sys::find_executable("sdcc").empty()) GTEST_SKIP() << "sdcc is not installed";
+        ASSERT_FALSE(sys::find_executable("sdcc").empty())
+            << "sdcc is not installed (scripts/setup installs it)";
         dir_.put("COMMON/util.h", "unsigned char twice(unsigned char x);\n");
         dir_.put("COMMON/util.c", "#include \"util.h\"\n"
                                   "unsigned char twice(unsigned char x) { return x + x; }\n");
@@ -132,8 +152,6 @@ TEST_F(VovezurarovaTest, MissingProjectFails) {
 // when neither can, the exit status and output say so.
 TEST_F(VovezurarovaTest, OpensWithWhatIsInstalledOrSaysWhyItCannot) {
     // Openers that record their arguments, or fail at once.
-    const std::string records = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\"\n"
-                                "/bin/mv \"$0.args.tmp\" \"$0.args\"\n";
     const std::string fails = "#!/bin/sh\necho 'no method available' >&2\nexit 4\n";
     const std::string cbp = (dir_ / "DEMO/DEMO.cbp").string();
     const std::string folder = (dir_ / "DEMO").string();
@@ -171,10 +189,9 @@ TEST_F(VovezurarovaTest, OpensWithWhatIsInstalledOrSaysWhyItCannot) {
         std::filesystem::create_directories(bin);
         for (const auto& [program, kind] :
              {std::pair{"codeblocks", c.codeblocks}, std::pair{"xdg-open", c.xdg_open}}) {
-            if (!kind) continue;
-            dir_.put(std::filesystem::path(c.name) / program,
-                     std::string(kind) == "records" ? records : fails);
-            std::filesystem::permissions(bin / program, std::filesystem::perms::owner_all);
+            if (kind)
+                put_script(dir_, std::filesystem::path(c.name) / program,
+                           std::string(kind) == "records" ? records : fails);
         }
         path.set(bin.string());
         const ToolRun r = run_tool(vovezurarova_exe(), {cbp}, dir_ / "open.log");
@@ -182,32 +199,48 @@ TEST_F(VovezurarovaTest, OpensWithWhatIsInstalledOrSaysWhyItCannot) {
         for (const std::string& text : c.said)
             EXPECT_NE(r.output.find(text), std::string::npos) << r.output;
         for (const char* program : {"codeblocks", "xdg-open"}) {
-            const std::filesystem::path args = bin / (std::string(program) + ".args");
-            if (c.opened_by && std::string(c.opened_by) == program) {
-                for (int i = 0; i < 400 && !sys::file_exists(args); ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-                EXPECT_EQ(sys::read_text_file(args).value_or(""), c.opened + "\n") << program;
-            } else {
-                EXPECT_FALSE(sys::file_exists(args)) << program;
-            }
+            if (c.opened_by && std::string(c.opened_by) == program)
+                EXPECT_EQ(recorded_args(bin / program), c.opened + "\n") << program;
+            else
+                EXPECT_FALSE(sys::file_exists(bin / (std::string(program) + ".args"))) << program;
         }
     }
 }
 
 TEST_F(VovezurarovaTest, OpensTheProjectInCodeBlocksWhenInstalled) {
-    // A stand-in IDE that records its arguments.
-    dir_.put("ide/codeblocks", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\"\n"
-                               "/bin/mv \"$0.args.tmp\" \"$0.args\"\n");
-    std::filesystem::permissions(dir_ / "ide/codeblocks", std::filesystem::perms::owner_all);
+    put_script(dir_, "ide/codeblocks", records);
     ScopedEnv path("PATH");
     path.set((dir_ / "ide").string());
     const std::string cbp = (dir_ / "DEMO/DEMO.cbp").string();
     const ToolRun r = run_tool(vovezurarova_exe(), {cbp}, dir_ / "open.log");
     EXPECT_EQ(r.exit_code, 0) << r.output;
-    // The IDE runs detached: wait for it to have written its arguments.
-    for (int i = 0; i < 400 && !sys::file_exists(dir_ / "ide/codeblocks.args"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    EXPECT_EQ(dir_.text_of("ide/codeblocks.args").value_or(""), cbp + "\n");
+    EXPECT_EQ(recorded_args(dir_ / "ide/codeblocks"), cbp + "\n");
+}
+
+// The desktop's own opener: without a desktop it hands the folder to the program that BROWSER
+// names, here the records opener, so that nothing opens. Its PATH holds it and the programs
+// it runs, so that no Code::Blocks, file manager or mailcap handler of this machine comes
+// first.
+TEST_F(VovezurarovaTest, OpensTheFolderWithTheRealXdgOpen) {
+    for (const char* program : {"xdg-open", "grep", "which"}) {
+        const std::filesystem::path exe = sys::find_executable(program);
+        ASSERT_FALSE(exe.empty()) << program << " is not on PATH (xdg-open is from xdg-utils, "
+                                  << "which scripts/setup installs; it runs grep and which)";
+        std::filesystem::create_directories(dir_ / "bin");
+        std::filesystem::create_symlink(exe, dir_ / "bin" / program);
+    }
+    put_script(dir_, "browser", records);
+    ScopedEnv path("PATH"), browser("BROWSER"), desktop("XDG_CURRENT_DESKTOP"), x11("DISPLAY"),
+        wayland("WAYLAND_DISPLAY"), runtime("XDG_RUNTIME_DIR");
+    path.set((dir_ / "bin").string());
+    browser.set((dir_ / "browser").string());
+    desktop.set("X-Generic");
+    for (const ScopedEnv* gone : {&x11, &wayland, &runtime})
+        gone->unset();
+    const ToolRun r =
+        run_tool(vovezurarova_exe(), {(dir_ / "DEMO/DEMO.cbp").string()}, dir_ / "open.log");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(recorded_args(dir_ / "browser"), (dir_ / "DEMO").string() + "\n");
 }
 
 } // namespace
