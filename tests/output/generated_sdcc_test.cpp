@@ -13,6 +13,7 @@
 #include "firmware_tools.h"
 #include "output/code_snippets.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,6 +27,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct SdccCase {
     const char* label;
@@ -85,7 +88,8 @@ class SdccProject : public testsupport::RadioFixture {
         ASSERT_TRUE(code_snippets().ok());
     }
 
-    // Compiles one unit into its sub-project's folder; the object file's path.
+    // Compiles one unit into its sub-project's folder; the object file's path. No constant
+    // of a generated unit overflows its type on the way (SDCC's warning 158).
     fs::path compile(const fs::path& source, const fs::path& outdir) {
         const fs::path log = outdir / (source.stem().string() + ".log");
         const firmwaretest::ToolRun r =
@@ -94,6 +98,9 @@ class SdccProject : public testsupport::RadioFixture {
                                     source.string(), "-o", outdir.string() + "/"},
                                    log);
         EXPECT_TRUE(r.ok) << source << ":\n" << r.messages;
+        if (source.parent_path().filename() == CODE_SNIPPETS_DIR) {
+            EXPECT_THAT(r.messages, Not(HasSubstr("overflow"))) << source;
+        }
         return outdir / (source.stem().string() + ".rel");
     }
 
@@ -141,56 +148,57 @@ TEST_P(GeneratedSdcc, CompilesAndLinks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, GeneratedSdcc,
-                         ::testing::Values(SdccCase{"defaults", [] {}},
-                                           SdccCase{"mini_kit_synchronized_ack_crc32_msb_first",
-                                                    [] {
-                                                        set_hwcfg_kittype(1);
-                                                        set_hwcfg_mcusleep(1);
-                                                        state_set_txmode(1);
-                                                        state_set_rxmode(2);
-                                                        state_set_ack(1);
-                                                        crc(3, 6, 1);
-                                                    }},
-                                           SdccCase{"wake_on_radio_on_demand_wmbus_a_channels",
-                                                    [] {
-                                                        state_set_txmode(2);
-                                                        state_set_rxmode(1);
-                                                        state_set_wor_trigger_on_energy(1);
-                                                        crc(3, 8, 0);
-                                                        set_phy_nrchannels(5);
-                                                        set_vcocal(1);
-                                                        state_set_insert_counter(1);
-                                                        state_set_counter_pos(1);
-                                                        payload(40);
-                                                    }},
-                                           SdccCase{"pn9_wmbus_b_external_vco_empty_payload",
-                                                    [] {
-                                                        crc(11, 9, 0);
-                                                        set_vcomode(1);
-                                                        state_set_payload_and_len(nullptr, 0);
-                                                    }},
-                                           SdccCase{
-                                               "sync_compatibility_crc16_inner_loop_full_payload",
-                                               [] {
-                                                   crc(19, 2, 0);
-                                                   state_set_crc_skip_first(1);
-                                                   state_set_useinnerafcloop(1);
-                                                   set_br(100e3);
-                                                   state_set_ack(1);
-                                                   payload(STATE_PAYLOAD_MAX);
-                                               }},
-                                           SdccCase{"hdlc_dnp_manual_vcoi_lengths",
-                                                    [] {
-                                                        crc(2, 3, 0);
-                                                        set_manual_vcoi(1);
-                                                        state_set_len_byte_enabled(1);
-                                                        state_set_tx_senderaddr(1);
-                                                        state_set_senderaddrpos(3);
-                                                        state_set_addrlen(2);
-                                                        state_set_use_ackcounter(1);
-                                                    }}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, GeneratedSdcc,
+    ::testing::Values(SdccCase{"defaults", [] {}},
+                      SdccCase{"lowest_crystal", [] { set_xtal_frequency(8e6); }},
+                      SdccCase{"mini_kit_synchronized_ack_crc32_msb_first",
+                               [] {
+                                   set_hwcfg_kittype(1);
+                                   set_hwcfg_mcusleep(1);
+                                   state_set_txmode(1);
+                                   state_set_rxmode(2);
+                                   state_set_ack(1);
+                                   crc(3, 6, 1);
+                               }},
+                      SdccCase{"wake_on_radio_on_demand_wmbus_a_channels",
+                               [] {
+                                   state_set_txmode(2);
+                                   state_set_rxmode(1);
+                                   state_set_wor_trigger_on_energy(1);
+                                   crc(3, 8, 0);
+                                   set_phy_nrchannels(5);
+                                   set_vcocal(1);
+                                   state_set_insert_counter(1);
+                                   state_set_counter_pos(1);
+                                   payload(40);
+                               }},
+                      SdccCase{"pn9_wmbus_b_external_vco_empty_payload",
+                               [] {
+                                   crc(11, 9, 0);
+                                   set_vcomode(1);
+                                   state_set_payload_and_len(nullptr, 0);
+                               }},
+                      SdccCase{"sync_compatibility_crc16_inner_loop_full_payload",
+                               [] {
+                                   crc(19, 2, 0);
+                                   state_set_crc_skip_first(1);
+                                   state_set_useinnerafcloop(1);
+                                   set_br(100e3);
+                                   state_set_ack(1);
+                                   payload(STATE_PAYLOAD_MAX);
+                               }},
+                      SdccCase{"hdlc_dnp_manual_vcoi_lengths",
+                               [] {
+                                   crc(2, 3, 0);
+                                   set_manual_vcoi(1);
+                                   state_set_len_byte_enabled(1);
+                                   state_set_tx_senderaddr(1);
+                                   state_set_senderaddrpos(3);
+                                   state_set_addrlen(2);
+                                   state_set_use_ackcounter(1);
+                               }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // ---- the master's frame ----
 

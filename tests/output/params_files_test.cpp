@@ -163,8 +163,8 @@ TEST_P(SnippetVcocal, SweepConstants) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Vco, SnippetVcocal,
-                         ::testing::Values(VcocalCase{"internal_vco", 0, "0x100000", 700, 1150},
-                                           VcocalCase{"external_inductor", 1, "0x40000", 360,
+                         ::testing::Values(VcocalCase{"internal_vco", 0, "0x100000UL", 700, 1150},
+                                           VcocalCase{"external_inductor", 1, "0x40000UL", 360,
                                                       2300}),
                          [](const auto& info) { return std::string(info.param.label); });
 
