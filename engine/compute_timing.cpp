@@ -84,6 +84,11 @@ uint32_t time_to_periods(double t, double f) {
     return ui::convert_number<uint32_t>(period_count(t, f));
 }
 
+uint32_t time_to_periods_plus(double t, double f, uint32_t extra) {
+    const uint32_t n = time_to_periods(t, f);
+    return n > UINT32_MAX - extra ? UINT32_MAX : n + extra;
+}
+
 double granularize_time(double t, double f, double tolerance) {
     if (!(f > 0)) return t;
     return ui::convert_number<uint32_t>(period_count(t, f, tolerance)) / f;
@@ -134,8 +139,7 @@ int max_ms_in_periods(double f, uint32_t max) {
 }
 
 uint32_t sync_slave_maxperiod(double t, double ppm, double f) {
-    const uint32_t drift = time_to_periods(2 * t * ppm * 1e-6 * 32, f);
-    return drift > UINT32_MAX - sync_maxperiod_base ? UINT32_MAX : drift + sync_maxperiod_base;
+    return time_to_periods_plus(2 * t * ppm * 1e-6 * 32, f, sync_maxperiod_base);
 }
 
 bool sync_packetperiod_fits(double t, double f, double ppm) {

@@ -17,6 +17,8 @@ double ms_to_bits(double ms, int unenc);
 // A count above a whole number by far less than a period (the few ulps that s <-> ms
 // conversions leave) counts as that whole number, so that rounding a rounded time keeps it.
 uint32_t time_to_periods(double t, double f);
+// time_to_periods plus extra periods; a count that would pass UINT32_MAX stays there.
+uint32_t time_to_periods_plus(double t, double f, uint32_t extra);
 // t (s) rounded up to whole periods of f, at most UINT32_MAX of them; t unchanged when f is
 // not positive. tolerance (s): a t that lies within it of a whole number of periods, above or
 // below, is that number; 0 for a time as computed or typed, half the resolution for a time

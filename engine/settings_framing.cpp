@@ -71,21 +71,6 @@ FRAMING_ACCESSORS(int, wakeup_preamble_len_ms, FRAMING_WORPREALENMS)
 FRAMING_ACCESSORS(uint8_t, framingmode, FRAMING_FRAMING)
 FRAMING_ACCESSORS(int, syncword_len, FRAMING_SYNCLEN)
 
-int gui_held_framing_preamble_len(int bits) {
-    return ui::held_in_range(FramingPnlNum, FRAMING_PREALEN, bits);
-}
-
-int gui_held_framing_preamble_appendbits(int bits) {
-    return ui::held_in_range(FramingPnlNum, FRAMING_PREAAPPENDBITS, bits);
-}
-
-int gui_held_framing_wakeup_preamble_len_ms(int ms) {
-    return ui::held_in_range(FramingPnlNum, FRAMING_WORPREALENMS, ms);
-}
-
-int gui_held_framing_syncword_len(int bits) {
-    return ui::held_in_range(FramingPnlNum, FRAMING_SYNCLEN, bits);
-}
 FRAMING_ACCESSORS(uint8_t, maclen, FRAMING_MACLEN)
 FRAMING_ACCESSORS(int, len_byte_enabled, FRAMING_LEN_EN)
 FRAMING_ACCESSORS(uint8_t, lenpos, FRAMING_LENPOS)
@@ -103,6 +88,22 @@ FRAMING_ACCESSORS(uint32_t, crcinit, FRAMING_CRCINIT)
 FRAMING_ACCESSORS(int, crc_skip_first, FRAMING_CRCSKIPFIRST)
 FRAMING_ACCESSORS(int, insert_counter, FRAMING_INSERTCOUNTER)
 FRAMING_ACCESSORS(uint8_t, counter_pos, FRAMING_COUNTERPOS)
+
+int gui_held_framing_preamble_len(int bits) {
+    return ui::held_in_range(FramingPnlNum, FRAMING_PREALEN, bits);
+}
+
+int gui_held_framing_preamble_appendbits(int bits) {
+    return ui::held_in_range(FramingPnlNum, FRAMING_PREAAPPENDBITS, bits);
+}
+
+int gui_held_framing_wakeup_preamble_len_ms(int ms) {
+    return ui::held_in_range(FramingPnlNum, FRAMING_WORPREALENMS, ms);
+}
+
+int gui_held_framing_syncword_len(int bits) {
+    return ui::held_in_range(FramingPnlNum, FRAMING_SYNCLEN, bits);
+}
 
 #undef FRAMING_ACCESSORS
 

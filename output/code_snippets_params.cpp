@@ -26,12 +26,6 @@ uint32_t ttp(double t, double f) {
     return time_to_periods(t, f);
 }
 
-// ttp plus a fixed number of ticks; a count that would pass the timer's stays at its limit.
-uint32_t ttp_plus(double t, double f, uint32_t extra) {
-    const uint32_t n = time_to_periods(t, f);
-    return n > UINT32_MAX - extra ? UINT32_MAX : n + extra;
-}
-
 const char* separator(int i) {
     return i == 0 ? " " : ", ";
 }
@@ -191,7 +185,7 @@ void framing_constants(std::string& file, const SnippetSettings& s) {
     append_printf(file,
                   "const uint32_t __code qmradio_framing_ack_timeout = %u; // %.1fms in wtimer0 "
                   "units (%dHz)\n",
-                  ttp_plus(timeout_ms * 0.001, wt0_freq, 1), timeout_ms,
+                  time_to_periods_plus(timeout_ms * 0.001, wt0_freq, 1), timeout_ms,
                   truncate_to<int>(wt0_freq + 0.5));
     const double delay_ms = get_ack_delay_ms();
     append_printf(file,
