@@ -19,10 +19,19 @@ extern const double excess_bandwidth;
 
 // Run state wlstate: how far the work on the open project has come. The actions that are
 // offered follow from it alone.
-inline constexpr int WLSTATE_MODIFIED = 0;   // settings changed since the last calculation
-inline constexpr int WLSTATE_CALCULATED = 1; // registers calculated, output not saved since
-inline constexpr int WLSTATE_SAVED = 2;      // output saved
-inline constexpr int WLSTATE_NO_PROJECT = 3; // no project open
+enum class WlState : int {
+    Modified = 0,   // settings changed since the last calculation
+    Calculated = 1, // registers calculated, output not saved since
+    Saved = 2,      // output saved
+    NoProject = 3,  // no project open
+};
+inline constexpr int wlstate_count = static_cast<int>(WlState::NoProject) + 1; // NoProject last
+
+// One value for each run state, read with the state itself.
+template <class T> struct PerWlState {
+    T by_state[wlstate_count];
+    constexpr const T& operator[](WlState s) const { return by_state[static_cast<int>(s)]; }
+};
 
 // The version written into the state file.
 extern const char version[];

@@ -7,9 +7,11 @@
 //
 // No entry has a default initializer, so the ui layer's designated initializer has to name
 // each one (g++ warns of one left out); the global and PanelHooks{} start empty.
+#include "engine/QM_Wavelore_globalvars.h"
+
 struct PanelHooks {
     // run state and extended mode
-    void (*set_wlstate)(int s);
+    void (*set_wlstate)(WlState s);
     int (*is_internalversion)(); // 1 while the extended mode is on
     void (*set_internalversion)();
     // per-panel refreshes

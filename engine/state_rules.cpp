@@ -39,7 +39,7 @@ uint8_t timing_code(double count) {
 void modified() {
     housekeeping_state();
     housekeeping_gui();
-    call_hook(panel_hooks.set_wlstate, WLSTATE_MODIFIED);
+    call_hook(panel_hooks.set_wlstate, WlState::Modified);
 }
 
 void housekeeping_state() {

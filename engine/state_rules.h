@@ -3,7 +3,7 @@
 // the settings consistent and derive the dependent ones, the panels are refreshed from the
 // result, and the registers are marked out of date.
 
-// housekeeping_state, housekeeping_gui, then the run state WLSTATE_MODIFIED.
+// housekeeping_state, housekeeping_gui, then the run state WlState::Modified.
 void modified();
 // The rules below and the derivations of the dependent settings, in a fixed order; each step
 // sees the results of the earlier ones. Rewrites the receiver front-end register entries.

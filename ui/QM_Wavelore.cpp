@@ -113,7 +113,7 @@ bool panel_hooks_complete(const PanelHooks& h) {
 
 void start_wavelore() {
     read_zavarizidu_path();
-    set_wlstate(WLSTATE_NO_PROJECT);
+    set_wlstate(WlState::NoProject);
     SetPanelAttribute(MainPnlNum, ATTR_TITLE, PanelTitle);
     DisplayPanel(MainPnlNum);
 }

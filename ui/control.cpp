@@ -16,7 +16,7 @@
 #include "ui/resource/QM_Wavelore.h"
 #include "ui/resource/panel_handles.h"
 
-int wlstate;
+WlState wlstate = WlState::Modified;
 int gui_disabled;
 int internalversion;
 
@@ -29,7 +29,7 @@ constexpr int kSkip = -1; // not touched in that state
 struct StateRow {
     const int* panel; // handle global, read when the state is entered
     int control;
-    int dimmed[WLSTATE_NO_PROJECT + 1]; // indexed by run state
+    PerWlState<int> dimmed;
 };
 
 // The controls whose dimming follows the run state alone.
@@ -58,7 +58,7 @@ const StateRow state_table[] = {
     {&BasicTestsPnlNum, BASICTESTS_SETRX1010_2, {kDim, kDim, kOn, kSkip}},
 };
 
-// Main-panel controls that need an open project: dimmed by WLSTATE_NO_PROJECT.
+// Main-panel controls that need an open project: dimmed by WlState::NoProject.
 const int no_project_dimmed[] = {
     MAINPNL_PINCFG,      MAINPNL_HWCFG,      MAINPNL_PHY,          MAINPNL_FRAMING,
     MAINPNL_EXPERTLED,   MAINPNL_SNYCTIMING, MAINPNL_TX_PERIODICX, MAINPNL_TX_ONDEMAND,
@@ -74,7 +74,7 @@ const int project_enabled[] = {
     MAINPNL_ACK,
 };
 
-// Hidden by WLSTATE_NO_PROJECT; the VCO calibration and new-project panels stay as they are.
+// Hidden by WlState::NoProject; the VCO calibration and new-project panels stay as they are.
 const int* const no_project_hidden[] = {
     &RxstartPnlNum, &WORPnlNum,        &PhyPnlNum,    &FramingPnlNum,    &PincfgPnlNum,
     &HwcfgPnlNum,   &BasicTestsPnlNum, &ExpertPnlNum, &SynctimingPnlNum,
@@ -110,13 +110,13 @@ void quit_tool() {
 
 } // namespace
 
-void set_wlstate(int s) {
-    if (s < WLSTATE_MODIFIED || s > WLSTATE_NO_PROJECT) return;
-    if (s != WLSTATE_NO_PROJECT) re_enable_gui();
+void set_wlstate(WlState s) {
+    if (s < WlState::Modified || s > WlState::NoProject) return;
+    if (s != WlState::NoProject) re_enable_gui();
     for (const StateRow& row : state_table)
         if (row.dimmed[s] != kSkip)
             SetCtrlAttribute(*row.panel, row.control, ATTR_DIMMED, row.dimmed[s]);
-    if (s == WLSTATE_NO_PROJECT) enter_no_project_state();
+    if (s == WlState::NoProject) enter_no_project_state();
     wlstate = s;
 }
 
@@ -162,7 +162,7 @@ void init_clean() {
 
 int Quit(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    if (wlstate == WLSTATE_SAVED || wlstate == WLSTATE_NO_PROJECT) {
+    if (wlstate == WlState::Saved || wlstate == WlState::NoProject) {
         quit_tool();
         return 0;
     }
@@ -173,7 +173,7 @@ int Quit(int, int, int event, void*, int, int) {
     if (answer == 2) {
         quit_tool();
     } else if (answer == 3) {
-        if (wlstate == WLSTATE_MODIFIED) calcregs();
+        if (wlstate == WlState::Modified) calcregs();
         // A failed save has told the user; the tool stays open so nothing is lost.
         if (saveout(1) == 0) quit_tool();
     }

@@ -2,14 +2,14 @@
 // Run state, extended mode and the panel reset before a project is loaded.
 #include "engine/QM_Wavelore_globalvars.h"
 
-// Run state, WLSTATE_MODIFIED to WLSTATE_NO_PROJECT; written only by set_wlstate.
-extern int wlstate;
+// Run state, WlState::Modified to WlState::NoProject; written only by set_wlstate.
+extern WlState wlstate;
 // 1 while the main panel's mode and panel controls are dimmed for the no-project state.
 extern int gui_disabled;
 // Extended mode: 0 at start; once 1 it stays 1.
 extern int internalversion;
 
-void set_wlstate(int s);
+void set_wlstate(WlState s);
 void re_enable_gui();
 void set_internalversion();
 int is_internalversion();

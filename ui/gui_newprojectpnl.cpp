@@ -99,7 +99,7 @@ int ask_save(const char* discard, const char* save) {
 // The calibration panel works on the project: it goes with it.
 void close_project() {
     InitVcoCalPnl();
-    set_wlstate(WLSTATE_NO_PROJECT);
+    set_wlstate(WlState::NoProject);
 }
 
 } // namespace
@@ -162,7 +162,7 @@ void createnewproject() {
     calcregs();
     // A new project starts unsaved, with Save offered: its MASTER and SLAVE come with the
     // first Save. A failed save has named its files and left it so.
-    if (saveout(0) == 0) set_wlstate(WLSTATE_CALCULATED);
+    if (saveout(0) == 0) set_wlstate(WlState::Calculated);
     // Only a convenience for the next New is lost, so no popup interrupts the new project.
     if (const sys::Status s = save_user_basedir(ctrl_text(NEWPROJPNL_BASEDIR)); !s)
         std::fprintf(stderr, "The base folder was not remembered: %s\n", s.error.c_str());
@@ -172,7 +172,7 @@ void createnewproject() {
 void calcregs() {
     set_rxtx_registers();
     call_hook(panel_hooks.init_xpert_table);
-    set_wlstate(WLSTATE_CALCULATED);
+    set_wlstate(WlState::Calculated);
 }
 
 int saveout(int copy) {
@@ -194,7 +194,7 @@ int saveout(int copy) {
         MessagePopup("Error", text);
         return 1;
     }
-    set_wlstate(WLSTATE_SAVED);
+    set_wlstate(WlState::Saved);
     return 0;
 }
 
@@ -296,12 +296,12 @@ void menu_openproject_CB(int, int, void*, int) {
         return;
     }
     HidePanel(NewprojPnlNum);
-    set_wlstate(WLSTATE_SAVED);
+    set_wlstate(WlState::Saved);
     housekeeping_gui();
 }
 
 void menu_closeproject_CB(int, int, void*, int) {
-    if (wlstate == WLSTATE_SAVED) {
+    if (wlstate == WlState::Saved) {
         close_project();
         return;
     }
@@ -309,7 +309,7 @@ void menu_closeproject_CB(int, int, void*, int) {
     if (answer == 2) {
         close_project();
     } else if (answer == 3) {
-        if (wlstate == WLSTATE_MODIFIED) calcregs();
+        if (wlstate == WlState::Modified) calcregs();
         // A failed save keeps the project open, so that nothing unsaved is lost.
         if (saveout(1) == 0) close_project();
     }

@@ -14,17 +14,17 @@ void fill_compiler_list();
 void update_newprojectpath();
 
 // Creates the project folder from the templates, then calculates and saves its output;
-// ends in WLSTATE_CALCULATED. A failure to make a folder or copy the templates shows an
+// ends in WlState::Calculated. A failure to make a folder or copy the templates shows an
 // "Error" popup with its reason and ends the creation; once the project folder is made, it
 // is removed again (a removal that fails is told in the same popup). A template state file
 // that cannot be read, or a first save that fails, is told by its own popup and the creation
 // goes on.
 void createnewproject();
 
-// Computes every register, rebuilds the expert table, WLSTATE_CALCULATED.
+// Computes every register, rebuilds the expert table, WlState::Calculated.
 void calcregs();
 // Writes the generated files and the state file, with copy nonzero also the MASTER and
-// SLAVE sub-projects when missing. 0 and WLSTATE_SAVED when every file was written; else an
+// SLAVE sub-projects when missing. 0 and WlState::Saved when every file was written; else an
 // "Error" popup names each file that was not and why, the run state stays, and 1 is
 // returned.
 [[nodiscard]] int saveout(int copy);

@@ -238,7 +238,7 @@ int fif_CB(int, int, int event, void*, int, int) {
 int nrchn_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     update_freqmaxchn();
-    set_wlstate(WLSTATE_MODIFIED);
+    set_wlstate(WlState::Modified);
     return 0;
 }
 

@@ -142,7 +142,7 @@ int vco_config_CB(int, int, int event, void*, int, int) {
 int lf_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     set_default_filt();
-    set_wlstate(WLSTATE_MODIFIED);
+    set_wlstate(WlState::Modified);
     return 0;
 }
 
@@ -158,7 +158,7 @@ int flt_CB(int, int, int event, void*, int, int) {
         if (get_filt_rx() == 0) set_filt_rx(1);
         if (get_filt_tx() == 0) set_filt_tx(1);
     }
-    set_wlstate(WLSTATE_MODIFIED);
+    set_wlstate(WlState::Modified);
     return 0;
 }
 

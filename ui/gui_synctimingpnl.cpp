@@ -39,7 +39,7 @@ int csync_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     report_sync_time_limit(granularize_all_sync_times());
     update_irx();
-    set_wlstate(WLSTATE_MODIFIED);
+    set_wlstate(WlState::Modified);
     return 0;
 }
 
@@ -53,7 +53,7 @@ int lposc_CB(int, int, int event, void*, int, int) {
     report_sync_time_limit(granularize_all_sync_times() || limited);
     if (refresh) housekeeping_gui();
     update_irx();
-    set_wlstate(WLSTATE_MODIFIED);
+    set_wlstate(WlState::Modified);
     return 0;
 }
 
@@ -61,7 +61,7 @@ int rxmargin_CB(int, int, int event, void*, int, int) {
     if (event == EVENT_COMMIT) {
         report_sync_time_limit(granularize_all_sync_times());
         update_irx();
-        set_wlstate(WLSTATE_MODIFIED);
+        set_wlstate(WlState::Modified);
     } else if (event == EVENT_LEFT_DOUBLE_CLICK) {
         SetCtrlAttribute(SynctimingPnlNum, SYNCTIMING_RXMARGIN, ATTR_CTRL_MODE, VAL_HOT);
         SetCtrlAttribute(SynctimingPnlNum, SYNCTIMING_RXMARGINRESYNC, ATTR_CTRL_MODE, VAL_HOT);

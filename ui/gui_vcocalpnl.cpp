@@ -239,7 +239,7 @@ int saveclosevcocal_CB(int, int, int event, void*, int, int) {
     vcocal_abort();
     HidePanel(VcoCalPnlNum);
     set_vcocalib(vcocal_result);
-    set_wlstate(WLSTATE_MODIFIED);
+    set_wlstate(WlState::Modified);
     return 0;
 }
 

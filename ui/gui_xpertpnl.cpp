@@ -97,7 +97,7 @@ void commit_custom_value(int r) {
     e.usexpertvalue = 1;
     update_expertled();
     check_pa_len();
-    set_wlstate(WLSTATE_CALCULATED);
+    set_wlstate(WlState::Calculated);
     housekeeping_gui();
 }
 
@@ -115,7 +115,7 @@ void release_row(Point mouse) {
     set_custom_color(r, VAL_WHITE);
     update_expertled();
     housekeeping_gui();
-    if (wlstate == WLSTATE_SAVED && old != e.xpertvalue) set_wlstate(WLSTATE_CALCULATED);
+    if (wlstate == WlState::Saved && old != e.xpertvalue) set_wlstate(WlState::Calculated);
 }
 
 } // namespace
@@ -155,7 +155,7 @@ void forget_expert_settings() {
     }
     init_xpert_table();
     housekeeping_gui();
-    if (wlstate == WLSTATE_SAVED) set_wlstate(WLSTATE_CALCULATED);
+    if (wlstate == WlState::Saved) set_wlstate(WlState::Calculated);
 }
 
 int xpertsettings_active() {

@@ -10,7 +10,7 @@ void init_xpert_table();
 // Background of row r's Custom Value cell: green when it equals the Default Value, else
 // yellow.
 void color_xpert_row(int r);
-// Removes every override of the listed registers; WLSTATE_SAVED becomes WLSTATE_CALCULATED.
+// Removes every override of the listed registers; WlState::Saved becomes WlState::Calculated.
 void forget_expert_settings();
 // 1 when any listed register is overridden.
 int xpertsettings_active();

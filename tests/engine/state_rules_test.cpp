@@ -10,6 +10,7 @@
 #include "engine/settings_phy.h"
 #include "engine/settings_timing.h"
 #include "engine/state.h"
+#include "support/wlstate_print.h"
 
 #include <gtest/gtest.h>
 
@@ -418,7 +419,9 @@ void install_recording_hooks() {
         GetCtrlVal(MainPnlNum, MAINPNL_TXI, &txi);
         calls.push_back(txi == -1.0 ? "irx" : "irx after itx");
     };
-    panel_hooks.set_wlstate = [](int s) { calls.push_back("wlstate " + std::to_string(s)); };
+    panel_hooks.set_wlstate = [](WlState s) {
+        calls.push_back("wlstate " + testsupport::wlstate_name(s));
+    };
 }
 
 const std::vector<std::string> refresh_order = {"mode",      "hwcfg",   "pincfg", "phy", "wor",
@@ -454,7 +457,7 @@ TEST_F(RulesTest, ModifiedRunsTheRulesThenTheRefreshesThenMarksTheState) {
     modified();
     std::vector<std::string> expected = refresh_order;
     expected.front() = "mode, txmode 1";
-    expected.push_back("wlstate 0");
+    expected.push_back("wlstate Modified");
     EXPECT_EQ(calls, expected);
 }
 

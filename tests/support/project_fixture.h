@@ -36,7 +36,7 @@ class ProjectFixture : public ToolFixture {
     // fe; the warnings that the open shows, in their order.
     void open_project(ui::HeadlessFrontEnd& fe, const std::string& state_text,
                       const std::vector<std::string>& warnings = {}) {
-        set_wlstate(WLSTATE_NO_PROJECT);
+        set_wlstate(WlState::NoProject);
         project_dir_.put(STATE_FILE_NAME, state_text);
         fe.expect_dir_select("Select Project Directory", project_.string());
         for (const std::string& warning : warnings)

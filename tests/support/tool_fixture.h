@@ -13,6 +13,7 @@
 #include "support/scoped_env.h"
 #include "support/start_state.h"
 #include "support/temp_dir.h"
+#include "support/wlstate_print.h"
 #include "ui/QM_Wavelore.h"
 #include "ui/control.h"
 #include "ui/gui_vcocalpnl.h"
@@ -28,7 +29,8 @@ namespace testsupport {
 // reset_to_start, the run state of the ui layer and the calibration run's records and fit.
 inline void reset_tool_to_start() {
     reset_to_start();
-    wlstate = gui_disabled = internalversion = 0;
+    wlstate = WlState::Modified;
+    gui_disabled = internalversion = 0;
     vcocal_state = 0;
     vcocal_records.clear();
     vcocal_result = {};

@@ -55,7 +55,7 @@ class BasicTests : public testsupport::ToolFixture {
                                                          "\nexit $(cat " + at("flash.rc") + ")\n");
         dir_.put("build.endings", ".hex\n");
         dir_.put("flash.rc", "0");
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         DisplayPanel(BasicTestsPnlNum);
     }
     void TearDown() override {

@@ -380,7 +380,7 @@ const EditCase kEditCases[] = {
 TEST_P(EditTest, OpensTheProjectFileOfTheCompiler) {
     const EditCase& c = GetParam();
     state_set_compiler(c.compiler);
-    set_wlstate(2);
+    set_wlstate(WlState::Saved);
 
     if (c.control)
         fe_.click(MainPnlNum, c.control);
@@ -406,7 +406,7 @@ TEST_F(BuildFlashTest, IdeThatFailsAtOnceIsReported) {
         {"Opened", "exit 0\n", ""},
         {"RunsOnPastTheWait", "sleep 4\necho late\nexit 1\n", ""},
     };
-    set_wlstate(2);
+    set_wlstate(WlState::Saved);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_script(build_tool(), c.script);
@@ -426,7 +426,7 @@ TEST_F(BuildFlashTest, BundledIdeOpensTheFolderOrSaysItCannot) {
     vovezurarova_path = sys::program_dir() / "tools" / "VoVezuRarova" / "bin";
     dir_.put(cbp("SLAVE", ""), "<CodeBlocks_project_file/>\n");
     testsupport::ScopedEnv path("PATH");
-    set_wlstate(2);
+    set_wlstate(WlState::Saved);
 
     path.set((dir_ / "nothing").string());
     fe_.expect_message("Warning", "Neither Code::Blocks nor xdg-open is installed, so nothing "
@@ -447,7 +447,7 @@ TEST_F(BuildFlashTest, BundledIdeOpensTheFolderOrSaysItCannot) {
 
 TEST_F(BuildFlashTest, MissingIdeIsReported) {
     fs::remove(build_tool());
-    set_wlstate(2);
+    set_wlstate(WlState::Saved);
     fe_.expect_message("Warning", "Cannot start " + build_tool().string() + ": " +
                                       std::generic_category().message(ENOENT));
 

@@ -30,7 +30,7 @@ class FramingPanel : public testsupport::ToolFixture {
         register_gui_framingpnl_callbacks();
         start();
         ASSERT_EQ(read_xml(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME), 0);
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         DisplayPanel(FramingPnlNum);
     }
     // A setting of another panel changed there: the rules and refreshes follow.
@@ -89,7 +89,7 @@ TEST_F(FramingPanel, ShowsTheProjectSettings) {
     for (int c : {FRAMING_TXTMACVOID, FRAMING_TXTMACBEYOND, FRAMING_TXTMACOVERLAP,
                   FRAMING_MAXLENMSG, FRAMING_SOFTCRC16MSG, FRAMING_BADSYNCMSG})
         EXPECT_FALSE(shown(c)) << c;
-    EXPECT_EQ(wlstate, 2);
+    EXPECT_EQ(wlstate, WlState::Saved);
 }
 
 // Each setting callback stores its controls and marks the settings modified.
@@ -140,10 +140,10 @@ TEST_F(FramingPanel, EditsReachTheSettings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         c.edit();
         EXPECT_EQ(c.field(), c.expected);
-        EXPECT_EQ(wlstate, 0);
+        EXPECT_EQ(wlstate, WlState::Modified);
     }
 }
 
@@ -185,13 +185,13 @@ TEST_F(FramingPanel, RuleValuesShowAtOnce) {
 
 TEST_F(FramingPanel, SameFramingModeChangesNothing) {
     commit(FRAMING_SYNCWORDB0, 0x00);
-    set_wlstate(2);
+    set_wlstate(WlState::Saved);
     commit(FRAMING_FRAMING, 3);
-    EXPECT_EQ(wlstate, 2);
+    EXPECT_EQ(wlstate, WlState::Saved);
     EXPECT_EQ(state_get_syncword_as_uint(), 0x33553300u);
 
     commit(FRAMING_FRAMING, 19);
-    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(wlstate, WlState::Modified);
     EXPECT_EQ(state_get_framingmode(), 19);
     EXPECT_EQ(value(FRAMING_SYNCWORDB3), 0x93);
     EXPECT_EQ(value(FRAMING_MSBFIRST), 1);

@@ -21,7 +21,7 @@ class KitPanel : public testsupport::ToolFixture {
         register_gui_hwconfigpnl_callbacks();
         state.compiler = 0;
         start();
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         DisplayPanel(HwcfgPnlNum);
     }
 
@@ -53,7 +53,7 @@ TEST_F(KitPanel, MiniKitHasNoLcdAndItsOwnPinFunctions) {
     EXPECT_EQ(dimmed(HwcfgPnlNum, HWCFG_USELCD), 1);
     EXPECT_EQ(get_pwramp() & 15, 7);
     EXPECT_EQ(get_antsel() & 7, 4);
-    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(wlstate, WlState::Modified);
 
     fe_.click(HwcfgPnlNum, HWCFG_USECOM0);
     fe_.commit_value(HwcfgPnlNum, HWCFG_KITTYPE, 0);
@@ -79,21 +79,21 @@ TEST_F(KitPanel, LcdAndUartAreNeverBothOn) {
     for (const Case& c : cases) {
         set_hwcfg_use_lcd(c.lcd);
         set_hwcfg_use_com0(c.com0);
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         fe_.click(HwcfgPnlNum, c.click);
         EXPECT_EQ(box(HWCFG_USELCD), c.lcd_after) << c.click << " " << c.lcd << c.com0;
         EXPECT_EQ(box(HWCFG_USECOM0), c.com0_after) << c.click << " " << c.lcd << c.com0;
-        EXPECT_EQ(wlstate, 0);
+        EXPECT_EQ(wlstate, WlState::Modified);
     }
 }
 
 TEST_F(KitPanel, FirmwareOptionsStayAsClicked) {
     for (int c : {HWCFG_USEDBGLINK, HWCFG_DBGMSG, HWCFG_MCUSLEEP}) {
         const int before = box(c);
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         fe_.click(HwcfgPnlNum, c);
         EXPECT_EQ(box(c), !before) << c;
-        EXPECT_EQ(wlstate, 0) << c;
+        EXPECT_EQ(wlstate, WlState::Modified) << c;
     }
 }
 

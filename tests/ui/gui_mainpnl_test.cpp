@@ -33,7 +33,7 @@ class MainPanel : public testsupport::ToolFixture {
         state.compiler = 0;
         projectdir = dir_ / "prj";
         start();
-        set_wlstate(0);
+        set_wlstate(WlState::Modified);
         modified();
     }
     void TearDown() override {
@@ -98,7 +98,7 @@ TEST_F(MainPanel, ReceiveBoxesActAsOneChoice) {
         EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_RXIA), c.rxia_dimmed) << c.click;
         EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_SNYCTIMING), c.synctiming_dimmed) << c.click;
         EXPECT_EQ(text(MainPnlNum, MAINPNL_RXIAMSG), c.note) << c.click;
-        EXPECT_EQ(wlstate, 0);
+        EXPECT_EQ(wlstate, WlState::Modified);
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(MainPanel, PacketPeriodIsStoredAndMirrored) {
         EXPECT_EQ(state_get_packetper(), c.stored) << c.typed;
         EXPECT_EQ(number(MAINPNL_PACKETGAP), c.stored) << c.typed;
         EXPECT_EQ(get_sync_packetperiod(), c.stored) << c.typed;
-        EXPECT_EQ(wlstate, 0);
+        EXPECT_EQ(wlstate, WlState::Modified);
     }
     EXPECT_EQ(is_internalversion(), 0);
 }
@@ -226,7 +226,7 @@ TEST_F(MainPanel, ButtonsOpenTheirPanels) {
     set_vcomode(1);
     set_vcocal(1);
     housekeeping_gui();
-    set_wlstate(2);
+    set_wlstate(WlState::Saved);
     const std::pair<int, int> buttons[] = {
         {MAINPNL_HWCFG, HwcfgPnlNum},
         {MAINPNL_PINCFG, PincfgPnlNum},
@@ -258,7 +258,7 @@ TEST_F(MainPanel, BuildButtonsBuildTheirSubProject) {
     const fs::path tool = dir_ / "vv" / "bin" / "vovezurarova";
     dir_.put(tool, "#!/bin/sh\necho \"$2\" >> '" + (dir_ / "built").string() + "'\n");
     fs::permissions(tool, fs::perms::owner_all);
-    set_wlstate(2);
+    set_wlstate(WlState::Saved);
     std::string built;
     for (const auto& [button, name] :
          {std::pair{MAINPNL_CDMASTER, "MASTER"}, std::pair{MAINPNL_CDSLAVE, "SLAVE"}}) {
@@ -275,7 +275,7 @@ TEST_F(MainPanel, BuildButtonsBuildTheirSubProject) {
 
 TEST_F(MainPanel, CalculateRegistersMovesToStateOne) {
     fe_.click(MainPnlNum, MAINPNL_CALCREGS);
-    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(wlstate, WlState::Calculated);
 }
 
 TEST_F(MainPanel, ExpertLedCannotBeLitByHand) {
@@ -289,14 +289,14 @@ TEST_F(MainPanel, SwitchingTheExpertLedOffDiscardsTheOverrides) {
     entry.value = 0x12;
     entry.xpertvalue = 0x34;
     entry.usexpertvalue = 1;
-    set_wlstate(2);
+    set_wlstate(WlState::Saved);
     update_expertled();
     ASSERT_EQ(box(MAINPNL_EXPERTLED), 1);
     fe_.click(MainPnlNum, MAINPNL_EXPERTLED);
     EXPECT_EQ(entry.usexpertvalue, 0);
     EXPECT_EQ(entry.xpertvalue, 0x12);
     EXPECT_EQ(box(MAINPNL_EXPERTLED), 0);
-    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(wlstate, WlState::Calculated);
     entry = saved;
 }
 

@@ -208,7 +208,7 @@ TEST_F(NewProject, CompilerRingOffersTheCompilersFound) {
         fe_.type_text(NewprojPnlNum, NEWPROJPNL_PROJTITLE, "P" + std::to_string(n++));
         fe_.click(NewprojPnlNum, NEWPROJPNL_CREATE);
         EXPECT_EQ(state_get_compiler(), c.compiler);
-        set_wlstate(3);
+        set_wlstate(WlState::NoProject);
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F(NewProject, CreationBuildsTheProjectAndTheFirstSaveAddsMasterAndSlave) {
     const fs::path templates = sys::program_dir() / "template_firmware_7310";
     const fs::path prj = create("Radio");
 
-    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(wlstate, WlState::Calculated);
     EXPECT_EQ(projectdir, prj);
     EXPECT_EQ(title(MainPnlNum), prj.string());
     EXPECT_EQ(panel_visible(NewprojPnlNum), 0);
@@ -236,7 +236,7 @@ TEST_F(NewProject, CreationBuildsTheProjectAndTheFirstSaveAddsMasterAndSlave) {
     EXPECT_FALSE(fs::exists(prj / "SLAVE"));
 
     EXPECT_EQ(saveout(1), 0);
-    EXPECT_EQ(wlstate, 2);
+    EXPECT_EQ(wlstate, WlState::Saved);
     EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_CDMASTER), 0);
     for (const char* sub : {"MASTER", "SLAVE"})
         EXPECT_EQ(file_names(prj / sub), file_names(templates / sub)) << sub;
@@ -244,7 +244,7 @@ TEST_F(NewProject, CreationBuildsTheProjectAndTheFirstSaveAddsMasterAndSlave) {
     // The user's firmware survives every later Save.
     dir_.put(fs::relative(prj / "MASTER" / "main.c", dir_.path()), "edited");
     fs::remove(prj / "SLAVE" / "SLAVE.cbp");
-    set_wlstate(1);
+    set_wlstate(WlState::Calculated);
     EXPECT_EQ(saveout(1), 0);
     EXPECT_EQ(dir_.text_of(fs::relative(prj / "MASTER" / "main.c", dir_.path())), "edited");
     EXPECT_FALSE(fs::exists(prj / "SLAVE" / "SLAVE.cbp"));
@@ -259,7 +259,7 @@ TEST_F(NewProject, CreationIntoAnExistingNameChangesNothing) {
             dir_.put(fs::relative(taken, dir_.path()), "mine");
         fe_.expect_message("Error", "Directory already exists!");
         create(taken.filename().string());
-        EXPECT_EQ(wlstate, 3);
+        EXPECT_EQ(wlstate, WlState::NoProject);
         EXPECT_EQ(panel_visible(NewprojPnlNum), 1);
         if (folder)
             EXPECT_EQ(file_names(taken), std::set<std::string>{"keep.txt"});
@@ -275,7 +275,7 @@ TEST_F(NewProject, CreationInAMissingBaseFolderFails) {
                                     prj.string() + ": " + std::generic_category().message(ENOENT));
     create("Radio", dir_ / "missing");
     EXPECT_FALSE(fs::exists(prj));
-    EXPECT_EQ(wlstate, 3);
+    EXPECT_EQ(wlstate, WlState::NoProject);
     EXPECT_EQ(title(MainPnlNum), "QM-WaveLore v2.6c");
 }
 
@@ -317,7 +317,7 @@ TEST_F(NewProject, IncompleteTemplatesStopTheCreationAndLeaveNothingBehind) {
             why.replace(at, 3, prj.string());
         fe_.expect_message("Error", "Could not copy files!\n" + why);
         create("Radio");
-        EXPECT_EQ(wlstate, 3);
+        EXPECT_EQ(wlstate, WlState::NoProject);
         EXPECT_EQ(panel_visible(NewprojPnlNum), 1);
         EXPECT_FALSE(fs::exists(prj));
         EXPECT_TRUE(fs::is_directory(base_));
@@ -328,7 +328,7 @@ TEST_F(NewProject, IncompleteTemplatesStopTheCreationAndLeaveNothingBehind) {
     // With whole templates the same name works at once.
     sys::set_program_dir_for_tests({});
     const fs::path prj = create("Radio");
-    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(wlstate, WlState::Calculated);
     EXPECT_EQ(file_names(prj / "TESTS"), file_names(real / "template_firmware_7310" / "TESTS"));
 }
 
@@ -360,12 +360,12 @@ TEST_F(NewProject, CreationTellsAFailedReadOrFirstSaveAndGoesOn) {
         c.spoil();
         fe_.expect_message("Error", c.text);
         create("Radio");
-        EXPECT_EQ(wlstate, WLSTATE_CALCULATED);
+        EXPECT_EQ(wlstate, WlState::Calculated);
         EXPECT_EQ(title(MainPnlNum), prj.string());
         EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_SAVEOUT), 0);
         EXPECT_TRUE(fs::is_regular_file(prj / STATE_FILE_NAME));
         sys::set_program_dir_for_tests({});
-        set_wlstate(WLSTATE_NO_PROJECT);
+        set_wlstate(WlState::NoProject);
         fs::remove_all(prj);
     }
 }
@@ -403,7 +403,7 @@ TEST_F(NewProject, AHalfMadeProjectThatCannotBeRemovedIsReported) {
                                     std::generic_category().message(ENOENT) + "\nCannot remove " +
                                     prj.string() + ": " + std::generic_category().message(EPERM));
     create("Radio");
-    EXPECT_EQ(wlstate, WLSTATE_NO_PROJECT);
+    EXPECT_EQ(wlstate, WlState::NoProject);
     EXPECT_EQ(panel_visible(NewprojPnlNum), 1);
     EXPECT_TRUE(fs::is_directory(prj));
 }
@@ -414,7 +414,7 @@ TEST_F(NewProject, AnInstalledProgramTakesTheTemplatesFromItsDataFolder) {
     dir_.put(templates / "TESTS" / "installed.c", "");
     sys::set_program_dir_for_tests(installed.bin);
     const fs::path prj = create("Radio");
-    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(wlstate, WlState::Calculated);
     EXPECT_EQ(file_names(prj / "TESTS"), file_names(templates / "TESTS"));
     EXPECT_TRUE(fs::exists(prj / "TESTS" / "installed.c"));
 }
@@ -428,7 +428,7 @@ TEST_F(NewProject, ABaseFolderThatCannotBeRememberedIsSaidOnStderrOnly) {
               "The base folder was not remembered: Cannot read " + (dir_ / "user.ini").string() +
                   "\n");
     EXPECT_TRUE(fe_.popups().empty());
-    EXPECT_EQ(wlstate, WLSTATE_CALCULATED);
+    EXPECT_EQ(wlstate, WlState::Calculated);
     EXPECT_EQ(title(MainPnlNum), prj.string());
 }
 
@@ -447,18 +447,18 @@ TEST_F(NewProject, FailedSaveNamesTheFilesAndKeepsTheProjectOpen) {
                              state_file.string() + ": " + eisdir;
     fe_.expect_message("Error", text);
     EXPECT_EQ(saveout(1), 1);
-    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(wlstate, WlState::Calculated);
     EXPECT_TRUE(fs::is_regular_file(prj / CODE_SNIPPETS_DIR / "configslave.h"));
 
     // The Save button tells the same.
     fe_.expect_message("Error", text);
     fe_.click(MainPnlNum, MAINPNL_SAVEOUT);
-    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(wlstate, WlState::Calculated);
 
     fe_.expect_generic("Modified Parameters", kModified, 3);
     fe_.expect_message("Error", text);
     fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
-    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(wlstate, WlState::Calculated);
     EXPECT_EQ(title(MainPnlNum), prj.string());
 }
 
@@ -473,48 +473,48 @@ TEST_F(NewProject, AFailedCopyOfASubProjectIsReportedAndRetriedWholeByTheNextSav
                                     (templates / "MASTER").string() + ": " +
                                     std::generic_category().message(ENOENT));
     EXPECT_EQ(saveout(1), 1);
-    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(wlstate, WlState::Calculated);
     EXPECT_EQ(file_names(prj / "SLAVE"), file_names(real / "template_firmware_7310" / "SLAVE"));
     EXPECT_FALSE(fs::exists(prj / "MASTER"));
 
     sys::set_program_dir_for_tests({});
     EXPECT_EQ(saveout(1), 0);
-    EXPECT_EQ(wlstate, 2);
+    EXPECT_EQ(wlstate, WlState::Saved);
     EXPECT_EQ(file_names(prj / "MASTER"), file_names(real / "template_firmware_7310" / "MASTER"));
 }
 
 TEST_F(NewProject, SaveWithoutAProjectWritesNothing) {
-    set_wlstate(1);
+    set_wlstate(WlState::Calculated);
     fe_.expect_message("Error", "No project is open: the output was not written.");
     EXPECT_EQ(saveout(1), 1);
-    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(wlstate, WlState::Calculated);
     EXPECT_FALSE(fs::exists(STATE_FILE_NAME));
     EXPECT_FALSE(fs::exists("MASTER"));
 }
 
 TEST_F(NewProject, CloseAsksUnlessSaved) {
     const fs::path prj = create("Radio");
-    set_wlstate(2);
+    set_wlstate(WlState::Saved);
     fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
-    EXPECT_EQ(wlstate, 3);
+    EXPECT_EQ(wlstate, WlState::NoProject);
     EXPECT_TRUE(fe_.popups().empty());
     EXPECT_EQ(title(MainPnlNum), "QM-WaveLore v2.6c");
 
     struct Case {
-        int state;
+        WlState state;
         int answer;
-        int after;
+        WlState after;
         bool saved;
         int calculations;
     };
     const Case cases[] = {
-        {1, 1, 1, false, 0},
-        {1, HeadlessFrontEnd::kEscape, 1, false, 0},
-        {1, 2, 3, false, 0},
-        {0, 2, 3, false, 0},
-        {1, 3, 3, true, 0},
-        {0, 3, 3, true, 1},
-        {0, HeadlessFrontEnd::kEnter, 3, true, 1},
+        {WlState::Calculated, 1, WlState::Calculated, false, 0},
+        {WlState::Calculated, HeadlessFrontEnd::kEscape, WlState::Calculated, false, 0},
+        {WlState::Calculated, 2, WlState::NoProject, false, 0},
+        {WlState::Modified, 2, WlState::NoProject, false, 0},
+        {WlState::Calculated, 3, WlState::NoProject, true, 0},
+        {WlState::Modified, 3, WlState::NoProject, true, 1},
+        {WlState::Modified, HeadlessFrontEnd::kEnter, WlState::NoProject, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " answer " << c.answer);
@@ -550,7 +550,7 @@ TEST_F(NewProject, OpenRestoresASavedProject) {
     EXPECT_EQ(p.start_folder, base_.string());
     EXPECT_TRUE(p.allow_cancel);
     EXPECT_FALSE(p.allow_make_dir);
-    EXPECT_EQ(wlstate, 2);
+    EXPECT_EQ(wlstate, WlState::Saved);
     EXPECT_EQ(projectdir, prj);
     EXPECT_EQ(title(MainPnlNum), prj.string());
     EXPECT_EQ(state_get_compiler(), 1);
@@ -611,7 +611,7 @@ TEST_F(NewProject, ReopenedProjectGeneratesTheSameFirmwareAsBeforeTheSave) {
         fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
         fe_.expect_dir_select("Select Project Directory", prj.string());
         fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
-        ASSERT_EQ(wlstate, 2);
+        ASSERT_EQ(wlstate, WlState::Saved);
         calcregs();
         ASSERT_EQ(saveout(1), 0);
         EXPECT_EQ(generated_files(prj), generated);
@@ -623,13 +623,13 @@ TEST_F(NewProject, OpenCancelledOrUnreadableLeavesNoProjectOpen) {
     fe_.expect_dir_select_cancel("Select Project Directory");
     fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
     EXPECT_EQ(fe_.popups().back().start_folder, "");
-    EXPECT_EQ(wlstate, 3);
+    EXPECT_EQ(wlstate, WlState::NoProject);
 
     fs::create_directories(dir_ / "empty");
     fe_.expect_dir_select("Select Project Directory", (dir_ / "empty").string());
     fe_.expect_message("Error", "Could not read configuration file");
     fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
-    EXPECT_EQ(wlstate, 3);
+    EXPECT_EQ(wlstate, WlState::NoProject);
     EXPECT_EQ(title(MainPnlNum), "QM-WaveLore v2.6c");
     EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_CLOSE), 1);
 }

@@ -36,7 +36,7 @@ class PhyPanel : public testsupport::ToolFixture {
         register_gui_phypnl_callbacks();
         start();
         ASSERT_EQ(read_xml(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME), 0);
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         DisplayPanel(PhyPnlNum);
     }
     void TearDown() override {
@@ -131,7 +131,7 @@ TEST_P(CarrierSearch, TakesTheFirstVcoAndDividerThatReachTheCarrier) {
     EXPECT_EQ(get_rfdiv(), c.want_rfdiv);
     EXPECT_DOUBLE_EQ(num(PHY_FREQ), c.mhz);
     EXPECT_NE(get_cpi_tx(), 63); // charge pumps follow the new synthesizer setting
-    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(wlstate, WlState::Modified);
 }
 
 const char* const to_external = "VCO mode has been changed to \"external inductor\".";
@@ -159,7 +159,7 @@ TEST_F(PhyPanel, UnreachableCarrierIsReportedAndKept) {
     EXPECT_EQ(get_vcomode(), 0);
     EXPECT_EQ(get_cpi_tx(), 63);
     EXPECT_TRUE(red(PHY_FREQMAXCHN));
-    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(wlstate, WlState::Modified);
 }
 
 struct RfdivCase {
@@ -178,10 +178,10 @@ TEST_P(RfDivider, IsRefusedSilentlyWhenTheCarrierBecomesUnreachable) {
         set_freq(c.mhz * 1e6);
         set_rfdiv(c.rfdiv_before);
     });
-    set_wlstate(2);
+    set_wlstate(WlState::Saved);
     fe_.click(PhyPnlNum, PHY_RFDIV);
     EXPECT_EQ(get_rfdiv(), c.accepted ? !c.rfdiv_before : c.rfdiv_before);
-    EXPECT_EQ(wlstate, c.accepted ? 0 : 2);
+    EXPECT_EQ(wlstate, c.accepted ? WlState::Modified : WlState::Saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Toggles, RfDivider,
@@ -210,7 +210,7 @@ TEST_F(PhyPanel, SymbolRateIsLimitedByModulation) {
             EXPECT_GT(get_bw(), bw_before);
         }
     }
-    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(wlstate, WlState::Modified);
 }
 
 TEST_F(PhyPanel, TransmitPowerSnapsToHalfDecibels) {
@@ -337,7 +337,7 @@ TEST_F(PhyPanel, FecSwitchesToHdlcWithItsPreamble) {
     set_box(PHY_FEC, 0);
     for (int c : {PHY_ENC_MANCH, PHY_ENC_SCRAM, PHY_ENC_DIFF, PHY_ENC_INV})
         EXPECT_FALSE(dim(c)) << c;
-    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(wlstate, WlState::Modified);
 }
 
 TEST_F(PhyPanel, AfcWarningsCompareTheRangeWithTheBandwidths) {
@@ -399,7 +399,7 @@ TEST_F(PhyPanel, TopmostChannel) {
     commit(PHY_NRCHANNELS, 3);
     EXPECT_NEAR(num(PHY_FREQMAXCHN), 868.35, 1e-9);
     EXPECT_FALSE(red(PHY_FREQMAXCHN));
-    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(wlstate, WlState::Modified);
 
     commit(PHY_FREQ, 1049.0);
     commit(PHY_NRCHANNELS, 100);
@@ -455,14 +455,14 @@ TEST_F(PhyPanel, IfFieldTakesEditsOnlyWhenSetByHand) {
     commit(PHY_FIF, 30.0);
     EXPECT_DOUBLE_EQ(num(PHY_FIF), fif / 1000.0);
     EXPECT_DOUBLE_EQ(state_get_fif(), fif);
-    EXPECT_EQ(wlstate, 2);
+    EXPECT_EQ(wlstate, WlState::Saved);
 
     set_box(PHY_MANUALFIF, 1);
     EXPECT_EQ(state_get_manualfif(), 1);
     commit(PHY_FIF, 30.0);
     EXPECT_DOUBLE_EQ(state_get_fif(), 30000.0);
     EXPECT_DOUBLE_EQ(num(PHY_FIF), 30.0);
-    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(wlstate, WlState::Modified);
 }
 
 TEST_F(PhyPanel, ReceiverBandwidthOfTheRegisters) {

@@ -33,7 +33,7 @@ class PinConfig : public testsupport::ToolFixture {
         if (HasFatalFailure()) return;
         register_gui_pincfgpnl_callbacks();
         InitPincfgPnl();
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         DisplayPanel(PincfgPnlNum);
     }
 
@@ -176,8 +176,8 @@ TEST_F(PinConfig, DacControlsShowWhileAPinOutputsTheDac) {
         fe_.commit_value(PincfgPnlNum, s.ring, s.function);
         for (int c : dac_controls)
             EXPECT_EQ(pin_visible(c), s.shown) << c;
-        EXPECT_EQ(wlstate, 0);
-        set_wlstate(2);
+        EXPECT_EQ(wlstate, WlState::Modified);
+        set_wlstate(WlState::Saved);
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(PinConfig, WarningsFollowDataFunctionAndVcoCalibrationHardware) {
         fe_.commit_value(PincfgPnlNum, PINCFG_VCOCAL, v);
         EXPECT_EQ(pin_visible(PINCFG_MSGVCOCAL1), v);
         EXPECT_EQ(pin_visible(PINCFG_MSGVCOCAL2), v);
-        EXPECT_EQ(wlstate, 0);
+        EXPECT_EQ(wlstate, WlState::Modified);
     }
 }
 
@@ -208,11 +208,11 @@ TEST_F(PinConfig, VcoModeMovesTheCarrierAndSwitchesTheRfDividerOff) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         set_rfdiv(1);
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         fe_.commit_value(PincfgPnlNum, PINCFG_VCO, c.mode);
         EXPECT_DOUBLE_EQ(get_freq(), c.freq);
         EXPECT_EQ(get_rfdiv(), 0);
-        EXPECT_EQ(wlstate, 0);
+        EXPECT_EQ(wlstate, WlState::Modified);
     }
 }
 
@@ -228,11 +228,11 @@ TEST_F(PinConfig, ReferenceOscillatorSetsItsDefaults) {
     ASSERT_EQ(state_get_useinnerafcloop(), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refosc);
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         fe_.commit_value(PincfgPnlNum, PINCFG_REFOSC, c.refosc);
         EXPECT_EQ(get_xtalcap(), c.xtalcap);
         EXPECT_DOUBLE_EQ(state_get_maxafc_outer(), get_freq() * 1e-6 * 2.0 * c.afc_ppm);
-        EXPECT_EQ(wlstate, 0);
+        EXPECT_EQ(wlstate, WlState::Modified);
     }
 }
 
@@ -254,10 +254,10 @@ TEST_F(PinConfig, InternalLoopFilterRaisesFilterCode0To1) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lf << " " << c.control);
         fe_.commit_value(PincfgPnlNum, PINCFG_LF, c.lf);
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         fe_.commit_value(PhyPnlNum, c.control, 0);
         EXPECT_EQ(c.control == PHY_FLTRX ? get_filt_rx() : get_filt_tx(), c.kept);
-        EXPECT_EQ(wlstate, 0);
+        EXPECT_EQ(wlstate, WlState::Modified);
     }
 }
 

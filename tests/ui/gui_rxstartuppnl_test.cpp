@@ -128,7 +128,7 @@ TEST_F(RxStartup, TriggerDecidesWhichListeningPhaseCounts) {
             EXPECT_EQ(dimmed(WORPnlNum, c), !trig) << t << " control " << c;
         EXPECT_EQ(visible(WORPnlNum, WORPNL_RSSHITHRMSG1), trig) << t;
         EXPECT_EQ(visible(WORPnlNum, WORPNL_RSSHITHRMSG0), !trig) << t;
-        EXPECT_EQ(wlstate, 0) << t;
+        EXPECT_EQ(wlstate, WlState::Modified) << t;
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(RxStartup, ManualSettlingTimeIsTheExpertOverrideOf0x228) {
         EXPECT_EQ(custom_cell(), c.code) << c.typed;
         EXPECT_EQ(box(WORPnlNum, WORPNL_TRSSI), from_log_35(c.code)) << c.typed;
         EXPECT_EQ(box(MainPnlNum, MAINPNL_EXPERTLED), 1) << c.typed;
-        EXPECT_EQ(wlstate, 0) << c.typed;
+        EXPECT_EQ(wlstate, WlState::Modified) << c.typed;
     }
 
     fe_.click(WORPnlNum, WORPNL_ADJUSTTRSSI);
@@ -225,11 +225,11 @@ TEST_F(RxStartup, EditsGoIntoTheSettings) {
     fe_.commit_value(WORPnlNum, WORPNL_BGNDRSSITHR_DB, 12);
     EXPECT_EQ(state_get_wor_rssiabsthr(), -100);
     EXPECT_EQ(state_get_wor_rssirelthr(), 12);
-    set_wlstate(1);
+    set_wlstate(WlState::Calculated);
     fe_.commit_value(WORPnlNum, WORPNL_WORPER, 2000);
     EXPECT_EQ(state_get_worper(), 2000);
     EXPECT_EQ(state_get_wakeup_preamble_len_ms(), 2400);
-    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(wlstate, WlState::Modified);
     // The period's range keeps 0 ms out of the model.
     fe_.commit_value(WORPnlNum, WORPNL_WORPER, 0);
     EXPECT_EQ(state_get_worper(), 1);

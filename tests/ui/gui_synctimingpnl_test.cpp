@@ -50,7 +50,7 @@ class SyncTiming : public testsupport::ToolFixture {
         register_gui_synctimingpnl_callbacks();
         register_gui_mainpnl_callbacks();
         InitSynctimingPnl();
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         DisplayPanel(SynctimingPnlNum);
     }
 };
@@ -89,7 +89,7 @@ TEST_F(SyncTiming, MarginsAreDisplayOnlyUntilADoubleClickUnlocksBoth) {
     EXPECT_DOUBLE_EQ(get_rx_margin(), 10 / kLpxosc);
     EXPECT_NEAR(value(SYNCTIMING_RXMARGIN), 0.305, 0.0005);
     EXPECT_DOUBLE_EQ(get_rx_margin_after_resync(), 66 / kLpxosc);
-    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(wlstate, WlState::Modified);
 
     // They stay editable.
     fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXMARGIN, 1.0);
@@ -110,7 +110,7 @@ TEST_F(SyncTiming, ClockChangesReplaceHandTypedMarginsByComputedOnes) {
         SCOPED_TRACE(c.control);
         fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXMARGIN, 9.0);
         fe_.commit_value(SynctimingPnlNum, SYNCTIMING_RXMARGINRESYNC, 9.0);
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
 
         fe_.commit_value(SynctimingPnlNum, c.control, c.typed);
 
@@ -118,7 +118,7 @@ TEST_F(SyncTiming, ClockChangesReplaceHandTypedMarginsByComputedOnes) {
         EXPECT_DOUBLE_EQ(get_rx_margin(), computed_margin());
         EXPECT_DOUBLE_EQ(get_rx_margin_after_resync(), computed_margin_after_resync());
         EXPECT_LT(get_rx_margin(), 0.009);
-        EXPECT_EQ(wlstate, 0);
+        EXPECT_EQ(wlstate, WlState::Modified);
     }
     // The other times follow the new clock's ticks.
     EXPECT_DOUBLE_EQ(get_radio_xtal_prestart(), 49 / 32000.0);
@@ -146,7 +146,7 @@ TEST_F(SyncTiming, TimesAreRoundedUpToTicksButCountsAndPeriodAreNot) {
     fe_.commit_value(SynctimingPnlNum, SYNCTIMING_REACQTO, 5);
     EXPECT_EQ(get_resync_after_N_lost_packets(), 7);
     EXPECT_EQ(get_resync_timeout(), 5);
-    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(wlstate, WlState::Modified);
 }
 
 // At 1 kHz a whole number of ms is a whole number of ticks: it stays as typed, through
@@ -226,7 +226,7 @@ TEST_F(SyncTiming, PacketPeriodIsTheSettingsRecordsAndReachesTheMainPanel) {
     EXPECT_EQ(gui_get_mainpnl_packetper(), 2.5);
     EXPECT_EQ(value(SYNCTIMING_PACKETPER), 2.5);
     EXPECT_DOUBLE_EQ(get_rx_margin(), computed_margin());
-    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(wlstate, WlState::Modified);
 }
 
 TEST_F(SyncTiming, TimingChangesUpdateTheSynchronizedReceiveCurrent) {

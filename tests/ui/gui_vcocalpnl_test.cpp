@@ -261,10 +261,10 @@ TEST_F(VcoCalTest, FullRunFillsLogFitsAndGraphsAndSaveStoresIt) {
         EXPECT_EQ(graph_title(), first) << line;
     }
 
-    set_wlstate(2);
+    set_wlstate(WlState::Saved);
     press(VCOCAL_SAVECLOSE);
     EXPECT_EQ(panel_visible(VcoCalPnlNum), 0);
-    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(wlstate, WlState::Modified);
     const vcocalib stored = get_vcocalib();
     EXPECT_EQ(std::memcmp(&stored, &vcocal_result, sizeof stored), 0);
 }
@@ -430,7 +430,7 @@ TEST_F(VcoCalTest, RunWithoutKeptRecordsStoresNoCalibrationUnlessItDeliveredNone
         }
         ASSERT_EQ(vcocal_state, 2);
         EXPECT_TRUE(vcocal_records.empty());
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         press(VCOCAL_SAVECLOSE);
 
         const vcocalib stored = get_vcocalib();
@@ -485,14 +485,14 @@ TEST_F(VcoCalTest, AnotherProjectStartsWithoutTheEarlierRun) {
     ASSERT_FALSE(vcocal_records.empty());
     ASSERT_NE(vcocal_result.rangeborderpoly[0], 0.0);
 
-    set_wlstate(WLSTATE_SAVED);
+    set_wlstate(WlState::Saved);
     fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
     const fs::path other = dir_ / "other";
     const fs::path template_file = sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME;
     dir_.put(fs::path("other") / STATE_FILE_NAME, sys::read_text_file(template_file).value_or(""));
     fe_.expect_dir_select("Select Project Directory", other.string());
     fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
-    ASSERT_EQ(wlstate, WLSTATE_SAVED);
+    ASSERT_EQ(wlstate, WlState::Saved);
     ASSERT_EQ(get_vcocalib().rangeborderpoly[0], 0.0) << "the project has no calibration";
 
     DisplayPanel(VcoCalPnlNum);
@@ -522,25 +522,25 @@ TEST_F(VcoCalTest, ClosingTheProjectOrQuittingEndsTheRunAndHidesThePanel) {
     const struct {
         const char* name;
         int menu_item; // MENUBAR_PROJECT_CLOSE, or 0 for the main panel's EXIT
-        int wlstate;
+        WlState wlstate;
         int answer; // to "Modified Parameters"; 0: not asked
         bool ends;
-        int after; // run state afterwards
+        WlState after; // run state afterwards
     } cases[] = {
-        {"Saved", MENUBAR_PROJECT_CLOSE, WLSTATE_SAVED, 0, true, WLSTATE_NO_PROJECT},
-        {"CloseWithoutSaving", MENUBAR_PROJECT_CLOSE, WLSTATE_MODIFIED, 2, true,
-         WLSTATE_NO_PROJECT},
-        {"Cancel", MENUBAR_PROJECT_CLOSE, WLSTATE_CALCULATED, 1, false, WLSTATE_CALCULATED},
-        {"QuitSaved", 0, WLSTATE_SAVED, 0, true, WLSTATE_SAVED},
-        {"ExitWithoutSaving", 0, WLSTATE_MODIFIED, 2, true, WLSTATE_MODIFIED},
-        {"SaveAndExit", 0, WLSTATE_CALCULATED, 3, true, WLSTATE_SAVED},
-        {"QuitCancelled", 0, WLSTATE_MODIFIED, 1, false, WLSTATE_MODIFIED},
+        {"Saved", MENUBAR_PROJECT_CLOSE, WlState::Saved, 0, true, WlState::NoProject},
+        {"CloseWithoutSaving", MENUBAR_PROJECT_CLOSE, WlState::Modified, 2, true,
+         WlState::NoProject},
+        {"Cancel", MENUBAR_PROJECT_CLOSE, WlState::Calculated, 1, false, WlState::Calculated},
+        {"QuitSaved", 0, WlState::Saved, 0, true, WlState::Saved},
+        {"ExitWithoutSaving", 0, WlState::Modified, 2, true, WlState::Modified},
+        {"SaveAndExit", 0, WlState::Calculated, 3, true, WlState::Saved},
+        {"QuitCancelled", 0, WlState::Modified, 1, false, WlState::Modified},
     };
     dir_.put("ctl/stay", "");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(dir_ / "ctl/pid");
-        set_wlstate(WLSTATE_SAVED);
+        set_wlstate(WlState::Saved);
         DisplayPanel(VcoCalPnlNum);
         press(VCOCAL_STARTCAL);
         ASSERT_TRUE(wait_until([&] { return fs::exists(dir_ / "ctl/pid"); }));

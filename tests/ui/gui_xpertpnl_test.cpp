@@ -25,7 +25,7 @@ class Xpert : public testsupport::ToolFixture {
         // As "Calculate Registers" leaves the tool.
         set_rxtx_registers();
         init_xpert_table();
-        set_wlstate(1);
+        set_wlstate(WlState::Calculated);
         DisplayPanel(ExpertPnlNum);
     }
 
@@ -111,14 +111,14 @@ TEST_F(Xpert, CommittedCustomValueBecomesTheOverride) {
         {300, 300 & 0xFF, VAL_YELLOW},
     };
     for (const Case& c : cases) {
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         override_row(r, c.typed);
         EXPECT_EQ(qm7310_regs[0x0100].xpertvalue, c.expert) << c.typed;
         EXPECT_EQ(qm7310_regs[0x0100].usexpertvalue, 1) << c.typed;
         EXPECT_EQ(cell_int(r, 4), c.typed) << c.typed;
         EXPECT_EQ(custom_color(r), c.color) << c.typed;
         EXPECT_EQ(led(), 1) << c.typed;
-        EXPECT_EQ(wlstate, 1) << c.typed;
+        EXPECT_EQ(wlstate, WlState::Calculated) << c.typed;
         EXPECT_EQ(xprtpnl_get_regval(0x0100), c.expert) << c.typed;
     }
 }
@@ -126,11 +126,11 @@ TEST_F(Xpert, CommittedCustomValueBecomesTheOverride) {
 TEST_F(Xpert, TextInTheCustomCellChangesNothing) {
     const int r = row_of(0x0100);
     const int expert = qm7310_regs[0x0100].xpertvalue;
-    set_wlstate(2);
+    set_wlstate(WlState::Saved);
     fe_.commit_table_cell(ExpertPnlNum, EXPERT_XPERTTABLE, r, 4, std::string("abc"));
     EXPECT_EQ(cell_int(r, 4), expert);
     EXPECT_EQ(qm7310_regs[0x0100].usexpertvalue, 0);
-    EXPECT_EQ(wlstate, 2);
+    EXPECT_EQ(wlstate, WlState::Saved);
     EXPECT_EQ(led(), 0);
 }
 
@@ -155,14 +155,14 @@ TEST_F(Xpert, DoubleClickLeftOfTheCustomValueRemovesTheOverride) {
             forget_expert_settings();
             override_row(r, computed ^ 0x01);
             if (second_override) override_row(other, qm7310_regs[0x0F10].value);
-            set_wlstate(2);
+            set_wlstate(WlState::Saved);
             fe_.double_click_table_cell(ExpertPnlNum, EXPERT_XPERTTABLE, r, column);
             EXPECT_EQ(qm7310_regs[0x0150].usexpertvalue, 0) << column;
             EXPECT_EQ(qm7310_regs[0x0150].xpertvalue, computed) << column;
             EXPECT_EQ(cell_int(r, 4), computed) << column;
             EXPECT_EQ(custom_color(r), VAL_WHITE) << column;
             EXPECT_EQ(led(), second_override ? 1 : 0) << column;
-            EXPECT_EQ(wlstate, 1) << column;
+            EXPECT_EQ(wlstate, WlState::Calculated) << column;
         }
     }
 }
@@ -174,9 +174,9 @@ TEST_F(Xpert, DoubleClickThatChangesNoValueKeepsTheRunState) {
     for (bool overridden : {false, true}) {
         forget_expert_settings();
         if (overridden) override_row(r, computed);
-        set_wlstate(2);
+        set_wlstate(WlState::Saved);
         fe_.double_click_table_cell(ExpertPnlNum, EXPERT_XPERTTABLE, r, 1);
-        EXPECT_EQ(wlstate, 2) << overridden;
+        EXPECT_EQ(wlstate, WlState::Saved) << overridden;
         EXPECT_EQ(qm7310_regs[0x0150].usexpertvalue, 0) << overridden;
         EXPECT_EQ(led(), 0) << overridden;
     }
@@ -186,20 +186,21 @@ TEST_F(Xpert, DoubleClickOnTheCustomValueDoesNothing) {
     const int r = row_of(0x0150);
     const int custom = qm7310_regs[0x0150].value ^ 0x01;
     override_row(r, custom);
-    set_wlstate(2);
+    set_wlstate(WlState::Saved);
     fe_.double_click_table_cell(ExpertPnlNum, EXPERT_XPERTTABLE, r, 4);
     EXPECT_EQ(qm7310_regs[0x0150].usexpertvalue, 1);
     EXPECT_EQ(qm7310_regs[0x0150].xpertvalue, custom);
     EXPECT_EQ(custom_color(r), VAL_YELLOW);
-    EXPECT_EQ(wlstate, 2);
+    EXPECT_EQ(wlstate, WlState::Saved);
 }
 
 TEST_F(Xpert, ResetChangesClearsEveryOverride) {
     struct Case {
-        int state_before;
-        int state_after;
+        WlState state_before;
+        WlState state_after;
     };
-    for (const Case c : {Case{1, 1}, Case{2, 1}}) {
+    for (const Case c : {Case{WlState::Calculated, WlState::Calculated},
+                         Case{WlState::Saved, WlState::Calculated}}) {
         override_row(row_of(0x0010), qm7310_regs[0x0010].value ^ 0xFF);
         override_row(row_of(0x3006), qm7310_regs[0x3006].value);
         ASSERT_EQ(led(), 1);

@@ -52,7 +52,7 @@ TEST_F(Shell, EveryPanelLoadsWithAllItsControls) {
 
 TEST_F(Shell, StartsWithNoProjectOpen) {
     start();
-    EXPECT_EQ(wlstate, 3);
+    EXPECT_EQ(wlstate, WlState::NoProject);
     EXPECT_EQ(title(MainPnlNum), "QM-WaveLore v2.6c");
     EXPECT_EQ(panel_visible(MainPnlNum), 1);
     for (int c : {MAINPNL_CALCREGS, MAINPNL_EXPERT_2, MAINPNL_SAVEOUT, MAINPNL_VCOCAL,
@@ -79,7 +79,7 @@ TEST_F(Shell, MissingToolsAreReportedAndStartUpGoesOn) {
     fe_.expect_message("Error", "QMPROG was not found");
     start();
     sys::set_program_dir_for_tests({});
-    EXPECT_EQ(wlstate, 3);
+    EXPECT_EQ(wlstate, WlState::NoProject);
     EXPECT_EQ(panel_visible(MainPnlNum), 1);
 }
 
@@ -110,7 +110,7 @@ TEST_F(Shell, RunStateTableDimsTheActions) {
     struct Row {
         int panel_num;
         int control;
-        int dimmed[3]; // in states 0, 1, 2
+        PerWlState<int> dimmed; // NoProject is checked below
     };
     const Row rows[] = {
         {MainPnlNum, MAINPNL_CALCREGS, {0, 1, 1}},
@@ -124,7 +124,8 @@ TEST_F(Shell, RunStateTableDimsTheActions) {
         {BasicTestsPnlNum, BASICTESTS_SETRX1010_2, {1, 1, 0}},
         {MainPnlNum, MAINPNL_PHY, {0, 0, 0}},
     };
-    for (int s : {0, 1, 2, 1, 0}) {
+    for (WlState s : {WlState::Modified, WlState::Calculated, WlState::Saved, WlState::Calculated,
+                      WlState::Modified}) {
         set_wlstate(s);
         EXPECT_EQ(wlstate, s);
         for (const Row& r : rows)
@@ -133,11 +134,11 @@ TEST_F(Shell, RunStateTableDimsTheActions) {
         EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_CLOSE), 0);
         EXPECT_EQ(menu_dimmed(MENUBAR_PROJECT_NEW), 1);
     }
-    // State 3 leaves the expert table and the test buttons as they were.
-    set_wlstate(2);
+    // NoProject leaves the expert table and the test buttons as they were.
+    set_wlstate(WlState::Saved);
     DisplayPanel(PhyPnlNum);
     DisplayPanel(VcoCalPnlNum);
-    set_wlstate(3);
+    set_wlstate(WlState::NoProject);
     EXPECT_EQ(dimmed(ExpertPnlNum, EXPERT_XPERTTABLE), 0);
     EXPECT_EQ(dimmed(BasicTestsPnlNum, BASICTESTS_SETCW), 0);
     EXPECT_EQ(panel_visible(PhyPnlNum), 0);
@@ -148,7 +149,7 @@ TEST_F(Shell, RunStateTableDimsTheActions) {
 
 TEST_F(Shell, LeavingNoProjectStateLeavesModeButtonsToHousekeeping) {
     start();
-    set_wlstate(1);
+    set_wlstate(WlState::Calculated);
     EXPECT_EQ(gui_disabled, 0);
     EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_ACK), 0);
     EXPECT_EQ(dimmed(MainPnlNum, MAINPNL_WORBUT), 1);
@@ -202,7 +203,7 @@ TEST_F(Shell, ExtendedModeAddsItsItemsOnce) {
 
 TEST_F(Shell, QuitWithoutModificationsEndsAtOnce) {
     start();
-    for (int s : {2, 3}) {
+    for (WlState s : {WlState::Saved, WlState::NoProject}) {
         set_wlstate(s);
         EXPECT_TRUE(quit_ends_loop()) << "state " << s;
     }
@@ -211,19 +212,19 @@ TEST_F(Shell, QuitWithoutModificationsEndsAtOnce) {
 
 TEST_F(Shell, QuitAsksWhenModified) {
     struct Case {
-        int state;
+        WlState state;
         int answer;
         bool ends;
     };
     const Case cases[] = {
-        {0, 1, false},
-        {0, HeadlessFrontEnd::kEscape, false},
-        {0, 2, true},
-        {0, 3, true},
-        {0, HeadlessFrontEnd::kEnter, true},
-        {1, 1, false},
-        {1, 2, true},
-        {1, 3, true},
+        {WlState::Modified, 1, false},
+        {WlState::Modified, HeadlessFrontEnd::kEscape, false},
+        {WlState::Modified, 2, true},
+        {WlState::Modified, 3, true},
+        {WlState::Modified, HeadlessFrontEnd::kEnter, true},
+        {WlState::Calculated, 1, false},
+        {WlState::Calculated, 2, true},
+        {WlState::Calculated, 3, true},
     };
     start();
     projectdir = dir_ / "project";
@@ -246,17 +247,17 @@ TEST_F(Shell, QuitAsksWhenModified) {
 
 TEST_F(Shell, QuitStaysOpenWhenTheSaveFails) {
     start();
-    set_wlstate(1);
+    set_wlstate(WlState::Calculated);
     projectdir.clear();
     fe_.expect_generic("Modified Parameters", "Some parameters have been modified. Save now?", 3);
     fe_.expect_message("Error", "No project is open: the output was not written.");
     EXPECT_FALSE(quit_ends_loop());
-    EXPECT_EQ(wlstate, 1);
+    EXPECT_EQ(wlstate, WlState::Calculated);
 }
 
 TEST_F(Shell, CloseButtonsHideTheirPanel) {
     start();
-    set_wlstate(2);
+    set_wlstate(WlState::Saved);
     DisplayPanel(PhyPnlNum);
     fe_.click(PhyPnlNum, PHY_CLOSE);
     EXPECT_EQ(panel_visible(PhyPnlNum), 0);
@@ -266,7 +267,7 @@ TEST_F(Shell, WinMainShowsTheFirstScreenAndRunsUntilQuit) {
     ui::reset_user_interface();
     fe_.queue_user_action([&] {
         EXPECT_EQ(title(MainPnlNum), "QM-WaveLore v2.6c");
-        EXPECT_EQ(wlstate, 3);
+        EXPECT_EQ(wlstate, WlState::NoProject);
         fe_.click(MainPnlNum, MAINPNL_QUIT);
     });
     EXPECT_EQ(WinMain(), 0);
@@ -312,7 +313,7 @@ class StartedAndChanged : public testsupport::ToolFixture {
 TEST(FixtureReset, ToolFixtureLeavesEveryGlobalAtItsStart) {
     StartedAndChanged().run();
     testsupport::expect_globals_at_start();
-    EXPECT_EQ(wlstate, 0);
+    EXPECT_EQ(wlstate, WlState::Modified);
     EXPECT_EQ(gui_disabled, 0);
     EXPECT_EQ(internalversion, 0);
     EXPECT_EQ(vcocal_state, 0);

@@ -7,7 +7,7 @@ const char* const tx_tests = "Transmitter Tests";
 const char* const ber_tests = "BER Tests";
 } // namespace
 
-// The test buttons start dimmed: they are used only once the output is saved (WLSTATE_SAVED).
+// The test buttons start dimmed: they are used only once the output is saved (WlState::Saved).
 Panel uir_panels::basictests_panel() {
     return {
         UIR_PANEL(BASICTESTS), .title = "Basic and RegulatoryTests",
