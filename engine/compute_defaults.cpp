@@ -250,7 +250,8 @@ void adjust_prealen() {
     }
     // A settling time of seconds at a high rate asks for more than the panel and the firmware
     // hold: the most whole bytes that they do.
-    state_set_preamble_len(gui_held_framing_preamble_len(base) / 8 * 8);
+    state_set_preamble_len(base);
+    state_set_preamble_len(state_get_preamble_len() / 8 * 8);
 }
 
 void set_default_preamble() {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <ranges>
 
 namespace {
 
@@ -54,12 +55,17 @@ double timer_wraps(double t, double f) {
     return std::max(0.0, std::ceil(t * f / 65535));
 }
 
-// The firmware counts a wake-up preamble and the preamble after it as a uint16_t of 256-bit
-// blocks and a remainder of bits.
-constexpr long long wakeup_preamble_total_max = 65535LL * 256 + 255;
-
 // The synchronized slave's deviation bound before the drift over a period is added.
 constexpr uint32_t sync_maxperiod_base = 1600;
+
+// The largest n in [lo, hi] for which fits(n), where fits holds from lo up to some n and for
+// none beyond it; lo - 1 when not even lo fits. A binary search over the integers: it ends
+// after at most 64 tests, whatever fits says.
+template <class Fits> long long longest_fitting(long long lo, long long hi, Fits fits) {
+    const auto candidates = std::views::iota(lo, hi + 1);
+    const auto first_unfit = std::ranges::partition_point(candidates, fits);
+    return lo + std::ranges::distance(candidates.begin(), first_unfit) - 1;
+}
 
 // Floor of a receive window: three symbol periods, at least the given constant.
 double window_floor(double constant) {
@@ -114,28 +120,19 @@ bool wakeup_preamble_fits(int ms, int preamble_len, int unenc) {
 }
 
 int max_wakeup_preamble_len_ms(int preamble_len, int unenc) {
-    if (!wakeup_preamble_fits(0, preamble_len, unenc)) return 0;
     // The bits grow with the length (or shrink, at a rate that is not positive), so the
     // lengths that fit run from 0 up to the longest.
-    long long lo = 0;
-    long long hi = INT_MAX + 1LL;
-    while (hi - lo > 1) {
-        const long long mid = lo + (hi - lo) / 2;
-        (wakeup_preamble_fits(static_cast<int>(mid), preamble_len, unenc) ? lo : hi) = mid;
-    }
-    return static_cast<int>(lo);
+    const long long ms = longest_fitting(0, INT_MAX, [&](long long n) {
+        return wakeup_preamble_fits(static_cast<int>(n), preamble_len, unenc);
+    });
+    return static_cast<int>(std::max(ms, 0LL));
 }
 
 int max_ms_in_periods(double f, uint32_t max) {
     if (!(f > 0)) return INT_MAX;
-    const auto fits = [&](long long ms) { return period_count(ms * 0.001, f) <= max; };
-    // From the nearest whole ms, a step or two either way.
-    long long ms = std::clamp<long long>(ui::convert_number<int>(max * 1000.0 / f), 0, INT_MAX);
-    while (ms > 0 && !fits(ms))
-        --ms;
-    while (ms < INT_MAX && fits(ms + 1))
-        ++ms;
-    return static_cast<int>(ms);
+    const long long ms =
+        longest_fitting(0, INT_MAX, [&](long long n) { return period_count(n * 0.001, f) <= max; });
+    return static_cast<int>(std::max(ms, 0LL));
 }
 
 uint32_t sync_slave_maxperiod(double t, double ppm, double f) {
@@ -148,16 +145,16 @@ bool sync_packetperiod_fits(double t, double f, double ppm) {
 
 double max_sync_packetperiod(double f, double ppm) {
     if (!(f > 0)) return std::numeric_limits<double>::infinity();
-    double t = UINT32_MAX / f;
-    const double drift_per_s = 2 * ppm * 1e-6 * 32 * f;
-    if (drift_per_s > 0) t = std::min(t, (INT16_MAX - sync_maxperiod_base) / drift_per_s);
-    // Whole ms, as the panels show the period; a shorter limit as it is.
-    if (const double ms = std::floor(t * 1000) / 1000; ms > 0) t = ms;
-    if (!(t > 0)) t = std::numeric_limits<double>::denorm_min();
-    // Off by rounding at most: the period counts are rounded up.
-    while (t > std::numeric_limits<double>::denorm_min() && !sync_packetperiod_fits(t, f, ppm))
-        t *= 1 - 1e-9;
-    return t;
+    const long long ms = longest_fitting(
+        1, INT_MAX, [&](long long n) { return sync_packetperiod_fits(n * 0.001, f, ppm); });
+    return static_cast<double>(std::max(ms, 1LL)) / 1000;
+}
+
+int max_resync_timeout(double period, double f) {
+    const long long n = longest_fitting(0, INT_MAX, [&](long long k) {
+        return !exceeds_timer(period * static_cast<double>(k), f);
+    });
+    return static_cast<int>(std::max(n, 0LL));
 }
 
 double get_preamble_len_ms(int minimal) {
@@ -300,13 +297,10 @@ double compute_rxmargin_after_resync(double t, double f, double ppm) {
     return window_floor(0.0013) + 2 * ppm * 1e-6 * t + 0.0002 * timer_wraps(t, f);
 }
 
-bool update_sync_rxmargins() {
+AppliedLimits update_sync_rxmargins() {
     const double ppm = get_lposc_ppm();
     const double t = state_get_packetper();
     const double f = get_sync_timer_frequency();
-    const double margin = compute_rxmargin(t, f, ppm);
-    const double margin_after_resync = compute_rxmargin_after_resync(t, f, ppm);
-    set_rx_margin(granularize_time(margin, f));
-    set_rx_margin_after_resync(granularize_time(margin_after_resync, f));
-    return exceeds_timer(margin, f) || exceeds_timer(margin_after_resync, f);
+    return set_sync_rxmargins(compute_rxmargin(t, f, ppm),
+                              compute_rxmargin_after_resync(t, f, ppm));
 }

@@ -2,6 +2,8 @@
 // Time arithmetic of the link: air times, preamble lengths, acknowledgement and timestamp
 // timing, bit/time conversions, framing-mode defaults, wake-up timer clocks and the receive
 // margins of the synchronized mode.
+#include "engine/applied_limits.h"
+
 #include <cstdint>
 #include <string>
 
@@ -33,6 +35,9 @@ double timer_max_time(double f);
 // The wake-up preamble of ms at the preamble's rate, in bits, raised to whole bytes as it is
 // sent; in 64 bits, so that no length the settings hold overflows.
 long long wakeup_preamble_bits(int ms, int unenc);
+// The firmware counts a wake-up preamble and the preamble after it, in bits, as a uint16_t of
+// 256-bit blocks and a remainder of bits: at most this many.
+inline constexpr long long wakeup_preamble_total_max = 65535LL * 256 + 255;
 // True when the wake-up preamble of ms and the preamble of preamble_len bits total 0 to
 // 65535 blocks of 256 bits and 255 bits more, the firmware's uint16_t counts of them.
 bool wakeup_preamble_fits(int ms, int preamble_len, int unenc);
@@ -48,9 +53,12 @@ uint32_t sync_slave_maxperiod(double t, double ppm, double f);
 // True when the synchronized mode's packet period t (s) at LPXOSC f (Hz) and ppm fits the
 // firmware: t in uint32_t periods and sync_slave_maxperiod in an int16_t.
 bool sync_packetperiod_fits(double t, double f, double ppm);
-// The longest packet period that fits, s: in whole ms where one does, positive, infinite when
-// f is not positive.
+// The longest packet period that fits, s: in whole ms, at least 1 ms (when none fits), infinite
+// when f is not positive.
 double max_sync_packetperiod(double f, double ppm);
+// The largest number of packet periods of period (s) whose span at clock f (Hz) the timer's
+// uint32_t counts; INT_MAX when any number does.
+int max_resync_timeout(double period, double f);
 
 double get_preamble_len_ms(int minimal); // minimal 1: without the wake-up preamble
 double get_synclen_ms();
@@ -75,6 +83,6 @@ std::string get_wtimer_clksrcname_slave();
 // and clock tolerance ppm.
 double compute_rxmargin(double t, double f, double ppm);
 double compute_rxmargin_after_resync(double t, double f, double ppm);
-// Sets both margins from the current settings, rounded to LPXOSC timer ticks; true when one
-// of them was longer than the timer counts and has been shortened to its limit.
-bool update_sync_rxmargins();
+// Sets both margins from the current settings, rounded to LPXOSC timer ticks
+// (set_sync_rxmargins).
+AppliedLimits update_sync_rxmargins();

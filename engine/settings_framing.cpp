@@ -89,22 +89,6 @@ FRAMING_ACCESSORS(int, crc_skip_first, FRAMING_CRCSKIPFIRST)
 FRAMING_ACCESSORS(int, insert_counter, FRAMING_INSERTCOUNTER)
 FRAMING_ACCESSORS(uint8_t, counter_pos, FRAMING_COUNTERPOS)
 
-int gui_held_framing_preamble_len(int bits) {
-    return ui::held_in_range(FramingPnlNum, FRAMING_PREALEN, bits);
-}
-
-int gui_held_framing_preamble_appendbits(int bits) {
-    return ui::held_in_range(FramingPnlNum, FRAMING_PREAAPPENDBITS, bits);
-}
-
-int gui_held_framing_wakeup_preamble_len_ms(int ms) {
-    return ui::held_in_range(FramingPnlNum, FRAMING_WORPREALENMS, ms);
-}
-
-int gui_held_framing_syncword_len(int bits) {
-    return ui::held_in_range(FramingPnlNum, FRAMING_SYNCLEN, bits);
-}
-
 #undef FRAMING_ACCESSORS
 
 uint32_t gui_get_framing_syncword_as_uint() {

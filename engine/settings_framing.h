@@ -25,12 +25,6 @@ uint8_t gui_get_framing_framingmode(); // FRAMINGMODE_*
 void gui_set_framing_framingmode(uint8_t v);
 int gui_get_framing_syncword_len(); // bits
 void gui_set_framing_syncword_len(int bits);
-// The counts above held to the ranges of their controls, as the panel holds a typed one: what
-// the firmware's constants can carry.
-int gui_held_framing_preamble_len(int bits);
-int gui_held_framing_preamble_appendbits(int bits);
-int gui_held_framing_wakeup_preamble_len_ms(int ms);
-int gui_held_framing_syncword_len(int bits);
 // S3 in bits 31-24 ... S0 in bits 7-0.
 uint32_t gui_get_framing_syncword_as_uint();
 void gui_set_framing_syncword(uint32_t w);

@@ -4,6 +4,8 @@
 #include "ui/resource/QM_Wavelore.h"
 #include "ui/resource/panel_handles.h"
 
+#include <limits>
+
 namespace {
 
 int main_int(int control) {
@@ -40,14 +42,15 @@ void gui_set_mainpnl_ack_nr_retx(int n) {
     SetCtrlVal(MainPnlNum, MAINPNL_ACKNRRETX, n);
 }
 
-int gui_held_mainpnl_ack_nr_retx(int n) {
-    return ui::held_in_range(MainPnlNum, MAINPNL_ACKNRRETX, n);
-}
-
 double gui_get_mainpnl_packetper() {
     double s = 0.0;
     GetCtrlVal(MainPnlNum, MAINPNL_PACKETGAP, &s);
     return s;
+}
+
+double gui_longest_mainpnl_packetper() {
+    return ui::held_in_range(MainPnlNum, MAINPNL_PACKETGAP,
+                             std::numeric_limits<double>::infinity());
 }
 
 void gui_set_mainpnl_packetper_mainpnl(double s) {

@@ -6,9 +6,9 @@ int gui_get_mainpnl_ack();       // 0 or 1
 void gui_set_mainpnl_ack(int v); // any nonzero value sets the box
 int gui_get_mainpnl_ack_nr_retx();
 void gui_set_mainpnl_ack_nr_retx(int n);
-// n held to the range of the retransmissions control, as the panel holds a typed count.
-int gui_held_mainpnl_ack_nr_retx(int n);
 double gui_get_mainpnl_packetper(); // s
+// The longest packet period that the period control takes, s.
+double gui_longest_mainpnl_packetper();
 void gui_set_mainpnl_packetper_mainpnl(double s);
 
 // Current displays: peak currents are shown in mA, average currents in uA.

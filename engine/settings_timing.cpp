@@ -1,5 +1,6 @@
 #include "engine/settings_timing.h"
 
+#include "engine/applied_limits.h"
 #include "engine/compute_timing.h"
 #include "engine/panel_hooks.h"
 #include "engine/state.h"
@@ -167,53 +168,95 @@ double get_sync_timer_frequency() {
 
 namespace {
 
+// A time of the synchronized slave that the wake-up timer counts, through its accessors (so
+// the rounding is in seconds, not in the panel's ms), and its control.
+constexpr const char* rx_margin_name = "The minimum RX margin";
+constexpr const char* rx_margin_after_resync_name = "The RX margin after re-synchronization";
+
+struct SyncTime {
+    const char* name;
+    int control;
+    double (*get)();
+    void (*set)(double);
+    double seconds_per_unit; // of the control
+};
+constexpr SyncTime sync_times[] = {
+    {"The synchronization time-out after power-up", SYNCTIMING_IACQTO,
+     get_resync_timeout_after_powerup, set_resync_timeout_after_powerup, 1.0},
+    {"The re-synchronization pause", SYNCTIMING_REACQPAUSE, get_resync_pause, set_resync_pause,
+     1.0},
+    {"The LPXOSC settling time", SYNCTIMING_PUDELAY, get_powerupdelay, set_powerupdelay, 1.0},
+    {rx_margin_name, SYNCTIMING_RXMARGIN, get_rx_margin, set_rx_margin, S_PER_MS},
+    {rx_margin_after_resync_name, SYNCTIMING_RXMARGINRESYNC, get_rx_margin_after_resync,
+     set_rx_margin_after_resync, S_PER_MS},
+    {"The radio XTAL prestart time", SYNCTIMING_RXTALPRESTART, get_radio_xtal_prestart,
+     set_radio_xtal_prestart, S_PER_MS},
+};
+
+// The longest time, s, that the control holds while it checks its range; infinite otherwise.
+double longest_held(const SyncTime& time) {
+    int checks = 0;
+    double max = 0;
+    GetCtrlAttribute(SynctimingPnlNum, time.control, ATTR_CHECK_RANGE, &checks);
+    GetCtrlAttribute(SynctimingPnlNum, time.control, ATTR_MAX_VALUE, &max);
+    return checks ? max * time.seconds_per_unit : std::numeric_limits<double>::infinity();
+}
+
+// t (s) on whole ticks of f: rounded up, or down where up is more than the control holds.
+double on_whole_ticks(const SyncTime& time, double t, double f, double tolerance) {
+    const double up = granularize_time(t, f, tolerance);
+    const double longest = longest_held(time);
+    if (!(up > longest) || !(f > 0)) return up;
+    return std::floor(longest * f) / f;
+}
+
+// What the synchronized slave counts is limited in that mode only: in the others a time
+// longer than the timer counts is kept, and its constant is held at the timer's limit.
+bool slave_counts_sync_times() {
+    return state_get_rxmode() == RXMODE_SYNC;
+}
+
+AppliedLimit timer_limit(const char* what, double f) {
+    return time_limit(what, "the wake-up timer", seconds_text(timer_max_time(f)));
+}
+
 // The six times of granularize_all_sync_times rounded to whole ticks, counting a time within
-// tolerance (s) of a whole tick as that tick; true when one was limited to the timer's count.
-bool granularize_sync_times(double tolerance) {
+// tolerance (s) of a whole tick as that tick.
+AppliedLimits granularize_sync_times(double tolerance) {
     const double f = get_sync_timer_frequency();
-    bool limited = false;
-    const auto granularize = [&](double (*get)(), void (*set)(double)) {
-        const double t = get();
-        limited = exceeds_timer(t, f, tolerance) || limited;
-        set(granularize_time(t, f, tolerance));
-    };
-    granularize(get_resync_timeout_after_powerup, set_resync_timeout_after_powerup);
-    granularize(get_resync_pause, set_resync_pause);
-    granularize(get_powerupdelay, set_powerupdelay);
-    // Through the getters and setters, so the rounding is in seconds, not in the panel's ms.
-    granularize(get_rx_margin, set_rx_margin);
-    granularize(get_rx_margin_after_resync, set_rx_margin_after_resync);
-    granularize(get_radio_xtal_prestart, set_radio_xtal_prestart);
-    return limited;
+    AppliedLimits limits;
+    for (const SyncTime& time : sync_times) {
+        const double t = time.get();
+        if (exceeds_timer(t, f, tolerance)) {
+            if (!slave_counts_sync_times()) continue;
+            limits.add(timer_limit(time.name, f));
+        }
+        time.set(on_whole_ticks(time, t, f, tolerance));
+    }
+    return limits;
 }
 
 } // namespace
 
-bool granularize_all_sync_times() {
+AppliedLimits granularize_all_sync_times() {
     return granularize_sync_times(0.0);
 }
 
-void granularize_read_sync_times(double resolution) {
-    report_sync_time_limit(granularize_sync_times(resolution / 2));
+AppliedLimits granularize_read_sync_times(double resolution) {
+    return granularize_sync_times(resolution / 2);
 }
 
-void report_sync_time_limit(bool limited) {
-    if (limited)
-        report_time_limit("A time", "the wake-up timer",
-                          seconds_text(timer_max_time(get_sync_timer_frequency())));
-}
-
-void report_time_limit(const std::string& what, const std::string& counter,
-                       const std::string& limit) {
-    MessagePopup("Warning", what + " is longer than " + counter + " can count.\nIt has been " +
-                                "limited to " + limit + ".");
-}
-
-std::string seconds_text(double s) {
-    // "%.3f" of any double: up to 309 digits, sign, point, three decimals and the end.
-    char text[std::numeric_limits<double>::max_exponent10 + 8];
-    std::snprintf(text, sizeof text, "%.3f", s);
-    return std::string(text) + " s";
+AppliedLimits set_sync_rxmargins(double margin, double margin_after_resync) {
+    const double f = get_sync_timer_frequency();
+    AppliedLimits limits;
+    if (slave_counts_sync_times()) {
+        if (exceeds_timer(margin, f)) limits.add(timer_limit(rx_margin_name, f));
+        if (exceeds_timer(margin_after_resync, f))
+            limits.add(timer_limit(rx_margin_after_resync_name, f));
+    }
+    set_rx_margin(granularize_time(margin, f));
+    set_rx_margin_after_resync(granularize_time(margin_after_resync, f));
+    return limits;
 }
 
 double get_rx_startup_time() {
@@ -228,10 +271,6 @@ int gui_get_worpnl_worper() {
 
 void gui_set_worpnl_worper(int ms) {
     SetCtrlVal(WORPnlNum, WORPNL_WORPER, ms);
-}
-
-int gui_held_worpnl_worper(int ms) {
-    return ui::held_in_range(WORPnlNum, WORPNL_WORPER, ms);
 }
 
 int8_t get_RSSIABSTHR() {

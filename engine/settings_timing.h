@@ -2,6 +2,8 @@
 // Timing settings held by the synchronous-timing, wake-on-radio and RX start-up panels (and
 // the packet length shown on the framing panel), and the stored VCO calibration.
 // The accessors convert between panel units and internal units; they keep no state.
+#include "engine/applied_limits.h"
+
 #include <cstdint>
 #include <string>
 
@@ -50,25 +52,18 @@ int get_wt_prescaler_lpxosc();
 // Tick frequency of the LPXOSC wake-up timer, Hz.
 double get_sync_timer_frequency();
 // Rounds the power-up time-out, resync pause, LPXOSC settling time, both RX margins and the
-// crystal prestart time up to whole wake-up timer ticks. True when one of them was longer
-// than the timer counts and has been shortened to its limit.
-bool granularize_all_sync_times();
+// crystal prestart time up to whole wake-up timer ticks, or down to the last tick within what
+// the control holds. In the synchronized mode a time longer than the timer counts is shortened
+// to its limit, and returned as limited; in the others it is kept.
+AppliedLimits granularize_all_sync_times();
 // After a state file has been applied, with its timer clock: the same six times, read back
 // from text that keeps seconds to resolution (s). A time within half the resolution of a
 // whole tick goes onto that tick, the one it was saved on while a tick is no shorter than the
-// resolution; any other is rounded up. One longer than the timer counts is limited, and the
-// user told once.
-void granularize_read_sync_times(double resolution);
-// After an action that rounded the synchronous times: when limited, tells the user once that
-// a time was shortened to the longest the wake-up timer counts.
-void report_sync_time_limit(bool limited);
-// Tells the user that a setting was longer than what counts it can hold, and the value it has
-// been limited to: "<what> is longer than <counter> can count.\nIt has been limited to
-// <limit>." (a "Warning").
-void report_time_limit(const std::string& what, const std::string& counter,
-                       const std::string& limit);
-// A time in s as the warnings show it: "%.3f s".
-std::string seconds_text(double s);
+// resolution; any other is rounded up.
+AppliedLimits granularize_read_sync_times(double resolution);
+// Both RX margins (s), rounded up to whole ticks; in the synchronized mode one longer than
+// the timer counts is returned as limited.
+AppliedLimits set_sync_rxmargins(double margin, double margin_after_resync);
 
 // Receiver start-up time: boost + settling + offset acquisition + coarse AGC, s.
 double get_rx_startup_time();
@@ -76,8 +71,6 @@ double get_rx_startup_time();
 // Wake-on-radio panel.
 int gui_get_worpnl_worper(); // ms
 void gui_set_worpnl_worper(int ms);
-// ms held to the range of the period control, as the panel holds a typed period.
-int gui_held_worpnl_worper(int ms);
 int8_t get_RSSIABSTHR(); // dBm, the control's low byte taken as signed
 void set_RSSIABSTHR(int8_t dbm);
 int8_t get_BGNDRSSITHR(); // dB above the background, as get_RSSIABSTHR

@@ -7,11 +7,23 @@
 #include "engine/settings_phy.h"
 #include "platform/sys/find_executable.h"
 #include "platform/sys/registry.h"
+#include "platform/ui/value_conv.h"
+#include "platform/ui/values.h"
+#include "ui/resource/QM_Wavelore.h"
+#include "ui/resource/panel_handles.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+namespace {
+
+template <class T> T held_field(int v, int panel = 0, int control = 0) {
+    return ui::convert_number<T>(ui::held_in_range(panel, control, static_cast<double>(v)));
+}
+
+} // namespace
 
 constinit StateRecord state = [] {
     StateRecord s{};
@@ -27,10 +39,39 @@ constinit StateRecord state = [] {
         state.member = v;                                                                          \
     }
 
+// A field that a control shows takes a value as that control holds a typed one (its range and
+// type, saturating), so that the record never holds what its panel cannot show; the field's
+// type alone while the panels are not loaded.
+#define HELD_STATE_ACCESSORS(type, field, member, panel, control)                                  \
+    type state_get_##field() {                                                                     \
+        return state.member;                                                                       \
+    }                                                                                              \
+    void state_set_##field(int v) {                                                                \
+        state.member = held_field<type>(v, panel, control);                                        \
+    }
+
+// A field that no one control shows, held in its type.
+#define TYPE_HELD_STATE_ACCESSORS(type, field, member)                                             \
+    type state_get_##field() {                                                                     \
+        return state.member;                                                                       \
+    }                                                                                              \
+    void state_set_##field(int v) {                                                                \
+        state.member = held_field<type>(v);                                                        \
+    }
+
+// A flag that a check box shows: any nonzero value is 1.
+#define FLAG_STATE_ACCESSORS(field, member)                                                        \
+    int state_get_##field() {                                                                      \
+        return state.member;                                                                       \
+    }                                                                                              \
+    void state_set_##field(int v) {                                                                \
+        state.member = v != 0 ? 1 : 0;                                                             \
+    }
+
 STATE_ACCESSORS(int, txmode, mode_part.txmode)
 STATE_ACCESSORS(int, rxmode, mode_part.rxmode)
 STATE_ACCESSORS(int, ack, mode_part.ack)
-STATE_ACCESSORS(int, ack_nr_retx, mode_part.ack_nr_retx)
+HELD_STATE_ACCESSORS(int, ack_nr_retx, mode_part.ack_nr_retx, MainPnlNum, MAINPNL_ACKNRRETX)
 
 STATE_ACCESSORS(int, compiler, compiler)
 STATE_ACCESSORS(int, useinnerafcloop, useinnerafcloop)
@@ -43,41 +84,51 @@ STATE_ACCESSORS(uint8_t, tmgrxboost_B, tmgrxboost_B)
 STATE_ACCESSORS(uint8_t, tmgrxsettle_B, tmgrxsettle_B)
 STATE_ACCESSORS(uint8_t, tmgrxoffsacq_B, tmgrxoffsacq_B)
 STATE_ACCESSORS(uint8_t, tmgrxcoarseagc_B, tmgrxcoarseagc_B)
-STATE_ACCESSORS(int, worper, worper)
+HELD_STATE_ACCESSORS(int, worper, worper, WORPnlNum, WORPNL_WORPER)
 
-STATE_ACCESSORS(int, preamble_len, framing_part.preamble_len)
-STATE_ACCESSORS(int, wakeup_preamble_len_ms, framing_part.wakeup_preamble_len_ms)
-STATE_ACCESSORS(uint8_t, preamble_char, framing_part.preamble_char)
+HELD_STATE_ACCESSORS(int, preamble_len, framing_part.preamble_len, FramingPnlNum, FRAMING_PREALEN)
+HELD_STATE_ACCESSORS(int, wakeup_preamble_len_ms, framing_part.wakeup_preamble_len_ms,
+                     FramingPnlNum, FRAMING_WORPREALENMS)
+HELD_STATE_ACCESSORS(uint8_t, preamble_char, framing_part.preamble_char, FramingPnlNum,
+                     FRAMING_PREACHAR)
 STATE_ACCESSORS(int, preamble_unenc, framing_part.preamble_unenc)
-STATE_ACCESSORS(int, preamble_appendbits, framing_part.preamble_appendbits)
-STATE_ACCESSORS(uint8_t, preamble_appendpattern, framing_part.preamble_appendpattern)
+HELD_STATE_ACCESSORS(int, preamble_appendbits, framing_part.preamble_appendbits, FramingPnlNum,
+                     FRAMING_PREAAPPENDBITS)
+HELD_STATE_ACCESSORS(uint8_t, preamble_appendpattern, framing_part.preamble_appendpattern,
+                     FramingPnlNum, FRAMING_PREAAPPENDPAT)
 STATE_ACCESSORS(int, sync_unenc, framing_part.sync_unenc)
 STATE_ACCESSORS(uint8_t, framingmode, framing_part.framingmode)
-STATE_ACCESSORS(int, syncword_len, framing_part.syncword_len)
-STATE_ACCESSORS(uint8_t, maclen, framing_part.maclen)
-STATE_ACCESSORS(uint8_t, ackcounterpos, framing_part.ackcounterpos)
-STATE_ACCESSORS(uint8_t, senderaddrpos, framing_part.senderaddrpos)
-STATE_ACCESSORS(int, tx_senderaddr, framing_part.tx_senderaddr)
-STATE_ACCESSORS(uint8_t, lenpos, framing_part.lenpos)
-STATE_ACCESSORS(uint8_t, lenbits, framing_part.lenbits)
-STATE_ACCESSORS(uint8_t, lenoffs, framing_part.lenoffs)
-STATE_ACCESSORS(uint8_t, pktmaxlen, framing_part.pktmaxlen)
+HELD_STATE_ACCESSORS(int, syncword_len, framing_part.syncword_len, FramingPnlNum, FRAMING_SYNCLEN)
+HELD_STATE_ACCESSORS(uint8_t, maclen, framing_part.maclen, FramingPnlNum, FRAMING_MACLEN)
+HELD_STATE_ACCESSORS(uint8_t, ackcounterpos, framing_part.ackcounterpos, FramingPnlNum,
+                     FRAMING_ACKCOUNTERPOS)
+HELD_STATE_ACCESSORS(uint8_t, senderaddrpos, framing_part.senderaddrpos, FramingPnlNum,
+                     FRAMING_SENDERADDRPOS)
+FLAG_STATE_ACCESSORS(tx_senderaddr, framing_part.tx_senderaddr)
+HELD_STATE_ACCESSORS(uint8_t, lenpos, framing_part.lenpos, FramingPnlNum, FRAMING_LENPOS)
+HELD_STATE_ACCESSORS(uint8_t, lenbits, framing_part.lenbits, FramingPnlNum, FRAMING_LENBITS)
+HELD_STATE_ACCESSORS(uint8_t, lenoffs, framing_part.lenoffs, FramingPnlNum, FRAMING_LENOFFS)
+HELD_STATE_ACCESSORS(uint8_t, pktmaxlen, framing_part.pktmaxlen, FramingPnlNum, FRAMING_MAXLEN)
 STATE_ACCESSORS(int, address_enabled, framing_part.address_enabled)
-STATE_ACCESSORS(uint8_t, addrlen, framing_part.addrlen)
-STATE_ACCESSORS(uint8_t, addrpos, framing_part.addrpos)
+HELD_STATE_ACCESSORS(uint8_t, addrlen, framing_part.addrlen, FramingPnlNum, FRAMING_ADDRLEN)
+HELD_STATE_ACCESSORS(uint8_t, addrpos, framing_part.addrpos, FramingPnlNum, FRAMING_ADDRPOS)
 STATE_ACCESSORS(uint32_t, master_addr, framing_part.master_addr)
 STATE_ACCESSORS(uint32_t, slave_addr, framing_part.slave_addr)
 STATE_ACCESSORS(uint32_t, addr_mask, framing_part.addr_mask)
-STATE_ACCESSORS(int, sfdcallback, framing_part.sfdcallback)
+FLAG_STATE_ACCESSORS(sfdcallback, framing_part.sfdcallback)
 STATE_ACCESSORS(int, msb_first, framing_part.msb_first)
 STATE_ACCESSORS(int, crc_skip_first, framing_part.crc_skip_first)
-STATE_ACCESSORS(uint8_t, crcmode, framing_part.crcmode)
+TYPE_HELD_STATE_ACCESSORS(uint8_t, crcmode, framing_part.crcmode)
 STATE_ACCESSORS(uint32_t, crcinit, framing_part.crcinit)
-STATE_ACCESSORS(uint8_t, pktacceptflags, framing_part.pktacceptflags)
-STATE_ACCESSORS(uint8_t, counter_pos, framing_part.counter_pos)
-STATE_ACCESSORS(int, insert_counter, framing_part.insert_counter)
+TYPE_HELD_STATE_ACCESSORS(uint8_t, pktacceptflags, framing_part.pktacceptflags)
+HELD_STATE_ACCESSORS(uint8_t, counter_pos, framing_part.counter_pos, FramingPnlNum,
+                     FRAMING_COUNTERPOS)
+FLAG_STATE_ACCESSORS(insert_counter, framing_part.insert_counter)
 
 #undef STATE_ACCESSORS
+#undef HELD_STATE_ACCESSORS
+#undef TYPE_HELD_STATE_ACCESSORS
+#undef FLAG_STATE_ACCESSORS
 
 mode state_get_mode() {
     return state.mode_part;
@@ -88,7 +139,7 @@ double state_get_packetper() {
 }
 
 void state_set_packetper(double s) {
-    state.mode_part.packetper = s > 0.0 ? s : 1.0;
+    state.mode_part.packetper = ui::held_in_range(MainPnlNum, MAINPNL_PACKETGAP, s > 0.0 ? s : 1.0);
 }
 
 double state_get_maxafc_innerouter() {

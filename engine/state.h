@@ -120,6 +120,11 @@ extern StateRecord state;
 
 // Accessors taking int xp: 1 returns the expert value of the register table where its
 // override is set; any other value the plain setting.
+//
+// A field that a panel control shows takes what that control would hold of a typed value:
+// the control's range, derived from the firmware constant it feeds, and its type; a count
+// beyond them saturates, never wraps. While the panels are not loaded, the field's type alone
+// holds it. The setters of such fields take an int; the flags of check boxes store 0 or 1.
 
 mode state_get_mode();
 
@@ -193,13 +198,13 @@ void state_set_preamble_len(int bits);
 int state_get_wakeup_preamble_len_ms();
 void state_set_wakeup_preamble_len_ms(int ms);
 uint8_t state_get_preamble_char();
-void state_set_preamble_char(uint8_t v);
+void state_set_preamble_char(int v);
 int state_get_preamble_unenc();
 void state_set_preamble_unenc(int v);
 int state_get_preamble_appendbits();
 void state_set_preamble_appendbits(int bits);
 uint8_t state_get_preamble_appendpattern();
-void state_set_preamble_appendpattern(uint8_t v);
+void state_set_preamble_appendpattern(int v);
 int state_get_sync_unenc();
 void state_set_sync_unenc(int v);
 uint8_t state_get_framingmode();
@@ -211,29 +216,29 @@ void state_set_syncword_as_uint(uint32_t w);
 int state_get_len_byte_enabled();
 void state_set_len_byte_enabled(int v); // then runs the length-byte side effects
 uint8_t state_get_maclen();
-void state_set_maclen(uint8_t bytes);
+void state_set_maclen(int bytes);
 int state_get_use_ackcounter();
 void state_set_use_ackcounter(int v); // stores 1 for any nonzero value
 uint8_t state_get_ackcounterpos();
-void state_set_ackcounterpos(uint8_t v);
+void state_set_ackcounterpos(int v);
 uint8_t state_get_senderaddrpos();
-void state_set_senderaddrpos(uint8_t v);
+void state_set_senderaddrpos(int v);
 int state_get_tx_senderaddr();
 void state_set_tx_senderaddr(int v);
 uint8_t state_get_lenpos();
-void state_set_lenpos(uint8_t v);
+void state_set_lenpos(int v);
 uint8_t state_get_lenbits();
-void state_set_lenbits(uint8_t v);
+void state_set_lenbits(int v);
 uint8_t state_get_lenoffs();
-void state_set_lenoffs(uint8_t v);
+void state_set_lenoffs(int v);
 uint8_t state_get_pktmaxlen();
-void state_set_pktmaxlen(uint8_t v);
+void state_set_pktmaxlen(int v);
 int state_get_address_enabled();
 void state_set_address_enabled(int v);
 uint8_t state_get_addrlen();
-void state_set_addrlen(uint8_t v);
+void state_set_addrlen(int v);
 uint8_t state_get_addrpos();
-void state_set_addrpos(uint8_t v);
+void state_set_addrpos(int v);
 uint32_t state_get_master_addr();
 void state_set_master_addr(uint32_t v);
 uint32_t state_get_slave_addr();
@@ -247,13 +252,13 @@ void state_set_msb_first(int v);
 int state_get_crc_skip_first();
 void state_set_crc_skip_first(int v);
 uint8_t state_get_crcmode();
-void state_set_crcmode(uint8_t v);
+void state_set_crcmode(int v);
 uint32_t state_get_crcinit();
 void state_set_crcinit(uint32_t v);
 uint8_t state_get_pktacceptflags();
-void state_set_pktacceptflags(uint8_t v);
+void state_set_pktacceptflags(int v);
 uint8_t state_get_counter_pos();
-void state_set_counter_pos(uint8_t v);
+void state_set_counter_pos(int v);
 int state_get_insert_counter();
 void state_set_insert_counter(int v);
 

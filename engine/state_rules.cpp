@@ -1,6 +1,7 @@
 #include "engine/state_rules.h"
 
 #include "engine/QM_Wavelore_globalvars.h"
+#include "engine/applied_limits.h"
 #include "engine/compute_current.h"
 #include "engine/compute_defaults.h"
 #include "engine/compute_filter.h"
@@ -19,6 +20,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace {
@@ -37,12 +39,12 @@ uint8_t timing_code(double count) {
 } // namespace
 
 void modified() {
-    housekeeping_state();
+    note_applied_limits(housekeeping_state());
     housekeeping_gui();
     call_hook(panel_hooks.set_wlstate, WlState::Modified);
 }
 
-void housekeeping_state() {
+AppliedLimits housekeeping_state() {
     forbid_lpxosc_if_not_present();
     force_txlpxosc_when_rxsync();
     channelstate_restrictions();
@@ -55,14 +57,19 @@ void housekeeping_state() {
     compute_ppm();
     compute_rxstartup();
     if (!state_get_ack()) state_set_use_ackcounter(0);
-    enforce_pn9_restrections();
+    AppliedLimits limits = enforce_pn9_restrections();
     clear_unused_addr_mask();
     restrict_percounter_pos();
     blank_percounter_bytes();
     len_update();
-    limit_firmware_times();
+    limits.add(limit_firmware_times());
     set_total_packetlen_ms(compute_total_packetlen_ms(0));
-    check_packetper();
+    limits.add(check_packetper());
+    limits.add(limit_packet_period());
+    limits.add(follow_packet_period());
+    limits.add(granularize_all_sync_times());
+    limits.add(limit_resync_timeout());
+    return limits;
 }
 
 void housekeeping_gui() {
@@ -129,10 +136,20 @@ void compute_rxstartup() {
     state_set_tmgrxpa1_B(timing_code(preamble1));
 }
 
-void enforce_pn9_restrections() {
+AppliedLimits enforce_pn9_restrections() {
     const uint8_t mode = state_get_framingmode();
-    if (is_lenpos_fixed(mode, state_get_crcmode())) state_set_lenpos(0);
-    if (!is_compat_framingmode(mode)) return;
+    AppliedLimits limits;
+    if (is_lenpos_fixed(mode, state_get_crcmode())) {
+        state_set_lenpos(0);
+        // The address follows the length byte, as switching the address on puts it.
+        if (state_get_len_byte_enabled() && state_get_address_enabled() &&
+            state_get_addrpos() == 0) {
+            state_set_addrpos(1);
+            limits.add({"The address", "The length byte comes first in this framing.\nThe "
+                                       "address has been moved after it, to byte 1."});
+        }
+    }
+    if (!is_compat_framingmode(mode)) return limits;
     state_set_preamble_unenc(1);
     state_set_preamble_appendbits(0);
     state_set_preamble_appendpattern(0);
@@ -145,6 +162,7 @@ void enforce_pn9_restrections() {
     }
     state_set_crcinit(state_get_crcmode() == CRCMODE_CCITT ? 0 : 0xFFFFFFFF);
     set_encoding(mode == FRAMINGMODE_PN9_COMPAT ? ENC_INV : 0);
+    return limits;
 }
 
 void clear_unused_addr_mask() {
@@ -174,63 +192,120 @@ void blank_percounter_bytes() {
     state.framing_part.payload[pos + 1] = 0;
 }
 
-void check_packetper() {
-    double t = get_total_packetlen_ms();
-    if (state_get_ack())
-        t = (t + get_ack_delay_ms() + compute_ack_timeout_ms()) * (state_get_ack_nr_retx() + 1.0);
-    double min_period = t * 0.001 * 1.2;
-    if (state_get_rxmode() == RXMODE_SYNC)
-        min_period =
-            std::min(min_period, max_sync_packetperiod(get_lpxoscfrequency(), get_lposc_ppm()));
-    if (min_period > state_get_packetper()) state_set_packetper(min_period);
-}
-
 namespace {
 
 // What counts the limited times, in the warnings.
 const char* const firmware = "the firmware";
+const char* const packet_period = "The packet period";
 
-bool limit_channelstate_per() {
-    const double f = get_wtimer_frequency_slave();
-    if (time_to_periods(get_phy_channelstate_per() * 0.001, f) <= UINT16_MAX) return false;
-    const int ms = max_ms_in_periods(f, UINT16_MAX);
-    set_phy_channelstate_per(ms);
-    report_time_limit("The channel-state period", firmware, std::to_string(ms) + " ms");
-    return true;
+// The longest packet period, s, that the panels take and that the firmware of the mode counts:
+// in the synchronized mode the slave's ticks and deviation bound, for a periodic master its
+// timer's ticks; firmware is whether the firmware's count is the shorter.
+struct LongestPeriod {
+    double s;
+    bool firmware;
+};
+LongestPeriod longest_packet_period() {
+    const double panels = gui_longest_mainpnl_packetper();
+    double counted = std::numeric_limits<double>::infinity();
+    if (state_get_rxmode() == RXMODE_SYNC)
+        counted = max_sync_packetperiod(get_lpxoscfrequency(), get_lposc_ppm());
+    else if (state_get_txmode() != TXMODE_ONDEMAND)
+        counted = max_ms_in_periods(get_wtimer_frequency_master(), UINT32_MAX) * 0.001;
+    return counted < panels ? LongestPeriod{counted, true} : LongestPeriod{panels, false};
 }
 
-bool limit_wakeup_preamble_len() {
-    const int bits = state_get_preamble_len();
-    const int unenc = state_get_preamble_unenc();
-    if (wakeup_preamble_fits(state_get_wakeup_preamble_len_ms(), bits, unenc)) return false;
-    const int ms = max_wakeup_preamble_len_ms(bits, unenc);
-    state_set_wakeup_preamble_len_ms(ms);
-    report_time_limit("The wake-up preamble", firmware, std::to_string(ms) + " ms");
-    return true;
+// The period that the exchange needs: 1.2 times the packet's air time, with acknowledgement
+// and retransmissions.
+double needed_packet_period() {
+    double t = get_total_packetlen_ms();
+    if (state_get_ack())
+        t = (t + get_ack_delay_ms() + compute_ack_timeout_ms()) * (state_get_ack_nr_retx() + 1.0);
+    return t * 0.001 * 1.2;
 }
 
-// The slave's ticks and deviation bound; outside the synchronized mode no firmware uses them.
-bool limit_sync_packetper() {
-    if (state_get_rxmode() != RXMODE_SYNC) return false;
-    const double f = get_lpxoscfrequency();
-    const double ppm = get_lposc_ppm();
-    if (sync_packetperiod_fits(state_get_packetper(), f, ppm)) return false;
-    const double s = max_sync_packetperiod(f, ppm);
-    state_set_packetper(s);
-    set_sync_packetperiod(s);
-    // The margins follow the period, as on a change of it.
-    update_sync_rxmargins();
-    report_time_limit("The packet period", firmware, seconds_text(s));
-    return true;
+AppliedLimit period_limit(const LongestPeriod& longest) {
+    const double needed = needed_packet_period();
+    if (!(needed > longest.s)) return time_limit(packet_period, firmware, seconds_text(longest.s));
+    return {packet_period,
+            "The packet period that the exchange needs, " + seconds_text(needed) +
+                ", is longer than " +
+                (longest.firmware ? "the firmware can count" : "the longest that the panels take") +
+                ".\nIt has been limited to " + seconds_text(longest.s) + "."};
 }
 
 } // namespace
 
-bool limit_firmware_times() {
-    const bool channelstate = limit_channelstate_per();
-    const bool wakeup = limit_wakeup_preamble_len();
-    const bool period = limit_sync_packetper();
-    return channelstate || wakeup || period;
+AppliedLimits check_packetper() {
+    const double needed = needed_packet_period();
+    if (!(needed > state_get_packetper())) return {};
+    const LongestPeriod longest = longest_packet_period();
+    if (!(needed > longest.s)) {
+        state_set_packetper(needed);
+        return {};
+    }
+    if (!(longest.s > state_get_packetper())) return {};
+    state_set_packetper(longest.s);
+    return period_limit(longest);
+}
+
+AppliedLimits limit_packet_period() {
+    const LongestPeriod longest = longest_packet_period();
+    if (!(state_get_packetper() > longest.s)) return {};
+    state_set_packetper(longest.s);
+    // Longer than the panels take only comes from the engine's own callers: held as typed.
+    if (!longest.firmware) return {};
+    return period_limit(longest);
+}
+
+AppliedLimits follow_packet_period() {
+    // Outside the synchronized mode the timing panel keeps its own period, which no firmware
+    // counts until that mode is chosen.
+    if (state_get_rxmode() != RXMODE_SYNC || get_sync_packetperiod() == state_get_packetper())
+        return {};
+    set_sync_packetperiod(state_get_packetper());
+    return update_sync_rxmargins();
+}
+
+AppliedLimits limit_resync_timeout() {
+    if (state_get_rxmode() != RXMODE_SYNC) return {};
+    const int longest = max_resync_timeout(state_get_packetper(), get_lpxoscfrequency());
+    if (get_resync_timeout() <= longest) return {};
+    set_resync_timeout(longest);
+    return time_limit("The re-synchronization time-out", firmware,
+                      std::to_string(longest) + " packet periods");
+}
+
+namespace {
+
+// The channel-state period counts ticks of the slave's timer in continuous receive, where
+// alone it is acquired.
+AppliedLimits limit_channelstate_per() {
+    if (state_get_rxmode() != RXMODE_CONTINUOUS || !get_phy_acq_channelstate()) return {};
+    const double f = get_wtimer_frequency_slave();
+    if (time_to_periods(get_phy_channelstate_per() * 0.001, f) <= UINT16_MAX) return {};
+    const int ms = max_ms_in_periods(f, UINT16_MAX);
+    set_phy_channelstate_per(ms);
+    return time_limit("The channel-state period", firmware, std::to_string(ms) + " ms");
+}
+
+// The wake-up preamble is sent for a slave that wakes on radio alone.
+AppliedLimits limit_wakeup_preamble_len() {
+    if (state_get_rxmode() != RXMODE_WOR) return {};
+    const int bits = state_get_preamble_len();
+    const int unenc = state_get_preamble_unenc();
+    if (wakeup_preamble_fits(state_get_wakeup_preamble_len_ms(), bits, unenc)) return {};
+    const int ms = max_wakeup_preamble_len_ms(bits, unenc);
+    state_set_wakeup_preamble_len_ms(ms);
+    return time_limit("The wake-up preamble", firmware, std::to_string(ms) + " ms");
+}
+
+} // namespace
+
+AppliedLimits limit_firmware_times() {
+    AppliedLimits limits = limit_channelstate_per();
+    limits.add(limit_wakeup_preamble_len());
+    return limits;
 }
 
 void address_enabled_sideeffects() {

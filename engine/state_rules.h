@@ -2,12 +2,16 @@
 // Restriction rules and the recompute chain: after every change of a setting the rules make
 // the settings consistent and derive the dependent ones, the panels are refreshed from the
 // result, and the registers are marked out of date.
+#include "engine/applied_limits.h"
 
-// housekeeping_state, housekeeping_gui, then the run state WlState::Modified.
+// housekeeping_state, its limits noted for the action (note_applied_limits), housekeeping_gui,
+// then the run state WlState::Modified.
 void modified();
 // The rules below and the derivations of the dependent settings, in a fixed order; each step
 // sees the results of the earlier ones. Rewrites the receiver front-end register entries.
-void housekeeping_state();
+// Returns the settings that it held to what the firmware counts, or changed to keep them
+// apart; a second run changes nothing.
+AppliedLimits housekeeping_state();
 // The panel refreshes, in a fixed order, ending with the transmit current.
 void housekeeping_gui();
 
@@ -24,8 +28,9 @@ void fec_restrictions();
 // time, the scrambler and the wake-on-energy flag; nothing else writes them.
 void compute_rxstartup();
 // Compatibility framing modes (is_compat_framingmode): fixed preamble, sync, length and CRC
-// settings. lenpos is 0 wherever is_lenpos_fixed holds, the Wireless M-Bus CRC modes included.
-void enforce_pn9_restrections();
+// settings. lenpos is 0 wherever is_lenpos_fixed holds, the Wireless M-Bus CRC modes included,
+// and an address at 0 behind a length byte moves after it, to byte 1 (returned as applied).
+AppliedLimits enforce_pn9_restrections();
 // Clears the mask bits above the address length.
 void clear_unused_addr_mask();
 // Keeps both bytes of the 16-bit packet counter inside the payload. A payload shorter than
@@ -34,15 +39,24 @@ void restrict_percounter_pos();
 // With the counter on, its two payload bytes become 0.
 void blank_percounter_bytes();
 // The packet period (s) is at least 1.2 times the packet's air time, with acknowledgement
-// and retransmissions; in the synchronized mode no more than the firmware counts
-// (max_sync_packetperiod).
-void check_packetper();
-// The times that the firmware counts in small C types, held to what those hold: the
-// channel-state period in 16-bit ticks of the slave's wake-up timer, the wake-up preamble in
-// 16-bit blocks of 256 bits, and the packet period of the synchronized mode in the slave's
-// ticks and deviation bound. Each one limited is set to the longest that fits, and the user is
-// told so; true when one was limited.
-bool limit_firmware_times();
+// and retransmissions, but no longer than the panels take and the mode's firmware counts (the
+// synchronized slave's ticks and deviation bound, a periodic master's timer ticks). When the
+// exchange needs more than that, the period is raised to the longest and the user told.
+AppliedLimits check_packetper();
+// A packet period longer than the mode's firmware counts is limited to the longest it counts.
+AppliedLimits limit_packet_period();
+// In the synchronized mode, where the timing panel's period is not the rules' (changed by
+// them, or read apart from it): the panel shows the rules' period, and the receive margins are
+// computed for it.
+AppliedLimits follow_packet_period();
+// In the synchronized mode, the re-synchronization time-out held to the packet periods whose
+// window the slave's uint32_t ticks count.
+AppliedLimits limit_resync_timeout();
+// The times that the firmware counts in small C types, held to what those hold in the modes
+// that use them: the channel-state period in 16-bit ticks of the slave's wake-up timer (in
+// continuous receive with acquisition on), the wake-up preamble in 16-bit blocks of 256 bits
+// (wake-on-radio). Each one limited is set to the longest that fits, and returned.
+AppliedLimits limit_firmware_times();
 
 // Address field switched on (addrlen 2, after the length byte if there is one) or off.
 void address_enabled_sideeffects();

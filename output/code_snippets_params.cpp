@@ -88,9 +88,13 @@ void phy_constants(std::string& file, const SnippetSettings& s) {
     append_printf(file, "const int8_t __code qmradio_phy_channelbusy = %d + %d;\n",
                   get_phy_chanbusythr(), rssioffset);
 
+    // Continuous receive with channel-state acquisition keeps the period within what this
+    // holds; in the other modes no firmware reads it, and a longer period is held at the
+    // type's limit.
     const int cs_ms = get_phy_channelstate_per();
     append_printf(file, "const uint16_t __code qmradio_phy_cs_period = %u; // timer0 units, %dms\n",
-                  ttp(cs_ms * 0.001, get_wtimer_frequency_slave()), cs_ms);
+                  std::min<uint32_t>(ttp(cs_ms * 0.001, get_wtimer_frequency_slave()), UINT16_MAX),
+                  cs_ms);
     append_printf(file, "const uint8_t __code qmradio_phy_cs_enabled = %d;\n",
                   get_phy_acq_channelstate());
     append_printf(file, "const uint8_t __code qmradio_phy_lbt_retries = %d;\n",
@@ -103,7 +107,9 @@ void preamble_constants(std::string& file, const SnippetSettings& s) {
     const framing& fr = s.fr;
     // In 64 bits, so that no length in ms or bits that the settings hold can overflow.
     const long long bits = wakeup_preamble_bits(fr.wakeup_preamble_len_ms, fr.preamble_unenc);
-    const long long total = bits + fr.preamble_len;
+    // Wake on radio keeps the preamble within 0 to 65535 blocks of 256 bits; in the other modes
+    // no firmware sends it, and one beyond is held to what the two constants hold.
+    const long long total = std::clamp(bits + fr.preamble_len, 0LL, wakeup_preamble_total_max);
     append_printf(file,
                   "const uint16_t __code qmradio_phy_preamble_wor_longlen = %lld; // wor_longlen "
                   "+ wor_len totals to %.1fms plus %dbits\n",

@@ -1,6 +1,7 @@
 #include "output/fileio.h"
 
 #include "engine/QM_Wavelore_globalvars.h"
+#include "engine/applied_limits.h"
 #include "engine/compute_current.h"
 #include "engine/compute_defaults.h"
 #include "engine/misc.h"
@@ -16,6 +17,7 @@
 #include "engine/state_rules.h"
 #include "platform/sys/files.h"
 #include "platform/ui/userint.h"
+#include "platform/ui/value_conv.h"
 
 #include <pugixml.hpp>
 
@@ -133,10 +135,20 @@ std::optional<uint32_t> read_0x(pugi::xml_node s, const char* tag, std::size_t w
     return t ? scan_0x(*t, width) : std::nullopt;
 }
 
-std::optional<uint8_t> read_0x_byte(pugi::xml_node s, const char* tag, std::size_t width = 0) {
-    const auto v = read_0x(s, tag, width);
-    if (!v) return std::nullopt;
-    return static_cast<uint8_t>(*v);
+// A count of the file, of any size, as an int: a larger one saturates.
+int as_int(uint32_t v) {
+    return ui::convert_number<int>(static_cast<double>(v));
+}
+
+// A byte of the file: a number beyond one saturates, never wraps.
+template <class N> uint8_t as_byte(N v) {
+    return ui::convert_number<uint8_t>(static_cast<double>(v));
+}
+
+// "0x%02X" of a signed byte: its two hexadecimal digits are the byte's bits (0xB0 is -80).
+int8_t as_signed_byte(uint32_t v) {
+    const int byte = as_byte(v);
+    return ui::convert_number<int8_t>(byte > INT8_MAX ? byte - 256.0 : byte);
 }
 
 // Several "%lf" numbers separated by white space; given only when all of them parse.
@@ -165,7 +177,7 @@ std::vector<uint8_t> payload_bytes(std::string_view text) {
         // A pair that starts with no hexadecimal digit counts as 0.
         std::string_view pair = token.substr(3 * i, 2);
         const auto h = scan_hex(pair, {.max_digits = 2});
-        bytes[i] = h ? static_cast<uint8_t>(h->value) : 0;
+        bytes[i] = h ? as_byte(h->value) : 0;
     }
     return bytes;
 }
@@ -204,10 +216,10 @@ void apply_register(const RegisterTexts& texts) {
         given[k] = texts[k] && scan_x(*texts[k], v[k]);
     if (!given[ADDR] || v[ADDR] >= static_cast<uint32_t>(QM7310_NUM_REGS)) return;
     qm7310_reg& r = qm7310_regs[v[ADDR]];
-    if (given[VALUE]) r.value = static_cast<uint8_t>(v[VALUE]);
-    if (given[XPERTVALUE]) r.xpertvalue = static_cast<uint8_t>(v[XPERTVALUE]);
-    if (given[MASK]) r.mask = static_cast<uint8_t>(v[MASK]);
-    if (given[USEXPERTVALUE]) r.usexpertvalue = static_cast<uint8_t>(v[USEXPERTVALUE]);
+    if (given[VALUE]) r.value = as_byte(v[VALUE]);
+    if (given[XPERTVALUE]) r.xpertvalue = as_byte(v[XPERTVALUE]);
+    if (given[MASK]) r.mask = as_byte(v[MASK]);
+    if (given[USEXPERTVALUE]) r.usexpertvalue = as_byte(v[USEXPERTVALUE]);
 }
 
 void read_register(pugi::xml_node e) {
@@ -319,20 +331,22 @@ void read_registers(pugi::xml_node root, std::string_view text,
     call_hook(panel_hooks.update_expertled);
 }
 
+// The record's setters hold what they are given as the panels hold a typed value. A key that
+// the file leaves out keeps the record's value, and that is held the same way: what the panel
+// shows is what the firmware gets.
 void read_mode(pugi::xml_node s) {
     if (const auto v = read_d(s, "txmode")) state_set_txmode(*v);
     if (const auto v = read_d(s, "rxmode")) state_set_rxmode(*v);
-    if (const auto v = read_lf(s, "packetgap")) state_set_packetper(*v * 0.001);
-    if (const auto v = read_d(s, "worper")) state_set_worper(gui_held_worpnl_worper(*v));
+    const auto period = read_lf(s, "packetgap");
+    state_set_packetper(period ? *period * 0.001 : state_get_packetper());
+    state_set_worper(read_d(s, "worper").value_or(state_get_worper()));
     state_set_ack(read_d(s, "ack").value_or(0));
-    state_set_ack_nr_retx(gui_held_mainpnl_ack_nr_retx(read_d(s, "ack_nr_retx").value_or(0)));
+    state_set_ack_nr_retx(read_d(s, "ack_nr_retx").value_or(0));
 }
 
 void read_rxstartup(pugi::xml_node s) {
-    if (const auto v = read_0x_byte(s, "RSSIABSTHR", 2))
-        state_set_wor_rssiabsthr(static_cast<int8_t>(*v));
-    if (const auto v = read_0x_byte(s, "BGNDRSSITHR", 2))
-        state_set_wor_rssirelthr(static_cast<int8_t>(*v));
+    if (const auto v = read_0x(s, "RSSIABSTHR", 2)) state_set_wor_rssiabsthr(as_signed_byte(*v));
+    if (const auto v = read_0x(s, "BGNDRSSITHR", 2)) state_set_wor_rssirelthr(as_signed_byte(*v));
     if (const auto v = read_d(s, "compute_bgndrssi")) state_set_wor_trigger_on_energy(*v);
 }
 
@@ -354,7 +368,7 @@ void read_kitconfig(pugi::xml_node s) {
 void read_pinconfig(pugi::xml_node s) {
     pinconfig c = get_pinconfig();
     const auto take = [&](const char* tag, int& field, std::size_t width) {
-        if (const auto v = read_0x(s, tag, width)) field = static_cast<int>(*v);
+        if (const auto v = read_0x(s, tag, width)) field = as_int(*v);
     };
     take("refosc", c.refosc, 2);
     take("vcocal", c.vcocal, 2);
@@ -380,7 +394,7 @@ void read_phy(pugi::xml_node s) {
         if (const auto v = read_lf(s, tag)) field = *v;
     };
     const auto take_0x = [&](const char* tag, int& field, std::size_t width) {
-        if (const auto v = read_0x(s, tag, width)) field = static_cast<int>(*v);
+        if (const auto v = read_0x(s, tag, width)) field = as_int(*v);
     };
     take_lf("fcarrier", p.fcarrier);
     if (const auto v = read_d(s, "rfdiv")) p.rfdiv = *v;
@@ -401,8 +415,8 @@ void read_phy(pugi::xml_node s) {
     take_lf("halfdev", p.halfdev);
     take_lf("txpwr", p.txpwr);
     take_lf("bw", p.bw);
-    if (const auto v = read_0x_byte(s, "encoding", 2)) p.encoding = *v;
-    if (const auto v = read_0x_byte(s, "xtalcap")) p.xtalcap = *v;
+    if (const auto v = read_0x(s, "encoding", 2)) p.encoding = as_byte(*v);
+    if (const auto v = read_0x(s, "xtalcap")) p.xtalcap = as_byte(*v);
     set_adcclkdiv(read_0x(s, "adcclkdiv").value_or(3));
     p.nrchannels = read_d(s, "nrchannels").value_or(1);
     const auto acq = read_d(s, "acq_channelstate");
@@ -413,9 +427,7 @@ void read_phy(pugi::xml_node s) {
         p.channelstate_per = *v;
     p.fec = read_d(s, "fec").value_or(0) != 0;
     p.chanbusythr = read_d(s, "chanbusythr").value_or(-90);
-    // Held to the count the firmware's byte holds rather than cut to its low byte.
-    p.lbt_retries =
-        static_cast<uint8_t>(limit_int(read_d(s, "lbt_retries").value_or(0), 0, UINT8_MAX));
+    p.lbt_retries = as_byte(read_d(s, "lbt_retries").value_or(0));
     p.lbt_forcetx = read_d(s, "lbt_forcetx").value_or(0);
     state_set_manualfif(read_d(s, "manualfif").value_or(0));
     state_set_fif(read_lf(s, "fif").value_or(0.0));
@@ -423,52 +435,54 @@ void read_phy(pugi::xml_node s) {
 }
 
 void read_framing(pugi::xml_node s) {
-    if (const auto v = read_d(s, "preamble_len"))
-        state_set_preamble_len(gui_held_framing_preamble_len(*v));
-    if (const auto v = read_0x_byte(s, "preamble_char", 2)) state_set_preamble_char(*v);
+    // An int or a byte of a key that keeps the record's own value when the file leaves it out.
+    const auto d_or = [&](const char* tag, int own) { return read_d(s, tag).value_or(own); };
+    const auto byte_or = [&](const char* tag, int own, std::size_t width = 2) {
+        const auto v = read_0x(s, tag, width);
+        return v ? as_int(*v) : own;
+    };
+    state_set_preamble_len(d_or("preamble_len", state_get_preamble_len()));
+    state_set_preamble_char(byte_or("preamble_char", state_get_preamble_char()));
     if (const auto v = read_d(s, "preamble_unenc")) state_set_preamble_unenc(*v);
-    if (const auto v = read_d(s, "preamble_appendbits"))
-        state_set_preamble_appendbits(gui_held_framing_preamble_appendbits(*v));
-    if (const auto v = read_0x_byte(s, "preamble_appendpattern", 2))
-        state_set_preamble_appendpattern(*v);
+    state_set_preamble_appendbits(d_or("preamble_appendbits", state_get_preamble_appendbits()));
+    state_set_preamble_appendpattern(
+        byte_or("preamble_appendpattern", state_get_preamble_appendpattern()));
     if (const auto v = read_d(s, "wakeup_preamble_len")) {
-        state_set_wakeup_preamble_len_ms(gui_held_framing_wakeup_preamble_len_ms(*v));
+        state_set_wakeup_preamble_len_ms(*v);
     } else {
         set_framing_default_wakeup_preamble_len_ms();
         if (state_get_rxmode() == RXMODE_WOR) adjust_prealen();
     }
     if (const auto v = read_d(s, "sync_unenc")) state_set_sync_unenc(*v);
-    if (const auto v = read_0x_byte(s, "framing_mode", 2)) state_set_framingmode(*v);
-    if (const auto v = read_d(s, "syncword_len"))
-        state_set_syncword_len(gui_held_framing_syncword_len(*v));
+    if (const auto v = read_0x(s, "framing_mode", 2)) state_set_framingmode(as_byte(*v));
+    state_set_syncword_len(d_or("syncword_len", state_get_syncword_len()));
     if (const auto v = read_0x(s, "syncword", 8)) state_set_syncword_as_uint(*v);
     if (const auto v = read_d(s, "len_byte_enabled")) state_set_len_byte_enabled(*v);
-    if (const auto v = read_0x_byte(s, "lenpos", 2)) state_set_lenpos(*v);
-    if (const auto v = read_0x_byte(s, "lenbits", 2)) state_set_lenbits(*v);
-    if (const auto v = read_0x_byte(s, "lenoffs", 2)) state_set_lenoffs(*v);
-    if (const auto v = read_0x_byte(s, "pktmaxlen", 2)) state_set_pktmaxlen(*v);
-    if (const auto v = read_0x_byte(s, "addrlen", 2)) {
-        state_set_addrlen(*v);
-        state_set_address_enabled(*v > 0 ? 1 : 0);
+    state_set_lenpos(byte_or("lenpos", state_get_lenpos()));
+    state_set_lenbits(byte_or("lenbits", state_get_lenbits()));
+    state_set_lenoffs(byte_or("lenoffs", state_get_lenoffs()));
+    state_set_pktmaxlen(byte_or("pktmaxlen", state_get_pktmaxlen()));
+    if (const auto v = read_0x(s, "addrlen", 2)) {
+        state_set_addrlen(as_int(*v));
+        state_set_address_enabled(state_get_addrlen() > 0 ? 1 : 0);
     }
-    if (const auto v = read_0x_byte(s, "addrpos", 2)) state_set_addrpos(*v);
+    state_set_addrpos(byte_or("addrpos", state_get_addrpos()));
     if (const auto v = read_0x(s, "master_addr")) state_set_master_addr(*v);
     if (const auto v = read_0x(s, "slave_addr")) state_set_slave_addr(*v);
     if (const auto v = read_0x(s, "addr_mask")) state_set_addr_mask(*v);
-    // Flags that the firmware gets as a uint8_t: any nonzero value is on.
-    state_set_sfdcallback(read_d(s, "sfdcallback").value_or(0) != 0);
+    state_set_sfdcallback(read_d(s, "sfdcallback").value_or(0));
     if (const auto v = read_d(s, "msb_first")) state_set_msb_first(*v);
     if (const auto v = read_d(s, "crc_skip_first")) state_set_crc_skip_first(*v);
-    if (const auto v = read_0x_byte(s, "crcmode")) state_set_crcmode(*v);
+    state_set_crcmode(byte_or("crcmode", state_get_crcmode(), 0));
     if (const auto v = read_0x(s, "crcinit")) state_set_crcinit(*v);
-    if (const auto v = read_0x_byte(s, "pktacceptflags")) state_set_pktacceptflags(*v);
-    if (const auto v = read_d(s, "insert_counter")) state_set_insert_counter(*v != 0);
-    if (const auto v = read_d(s, "counter_pos")) state_set_counter_pos(static_cast<uint8_t>(*v));
-    state_set_maclen(static_cast<uint8_t>(read_d(s, "maclen").value_or(3)));
+    state_set_pktacceptflags(byte_or("pktacceptflags", state_get_pktacceptflags(), 0));
+    if (const auto v = read_d(s, "insert_counter")) state_set_insert_counter(*v);
+    state_set_counter_pos(d_or("counter_pos", state_get_counter_pos()));
+    state_set_maclen(read_d(s, "maclen").value_or(3));
     state_set_use_ackcounter(read_d(s, "use_ackcounter").value_or(0));
-    state_set_ackcounterpos(static_cast<uint8_t>(read_d(s, "ackcounterpos").value_or(0)));
-    state_set_senderaddrpos(static_cast<uint8_t>(read_d(s, "senderaddrpos").value_or(0)));
-    state_set_tx_senderaddr(static_cast<uint8_t>(read_d(s, "tx_senderaddr").value_or(0)));
+    state_set_ackcounterpos(read_d(s, "ackcounterpos").value_or(0));
+    state_set_senderaddrpos(read_d(s, "senderaddrpos").value_or(0));
+    state_set_tx_senderaddr(read_d(s, "tx_senderaddr").value_or(0));
     if (const auto t = key_text(s, "pktdata")) {
         const std::vector<uint8_t> bytes = payload_bytes(*t);
         state_set_payload_and_len(bytes.data(), static_cast<unsigned>(bytes.size()));
@@ -526,7 +540,7 @@ int read_xml_text(std::string_view text) {
     const pugi::xml_node root = doc.document_element();
     check_version(root);
     if (const auto v = read_d(root, "iv"); v && *v != 0) call_hook(panel_hooks.set_internalversion);
-    if (const auto v = read_u(root, "compiler")) state_set_compiler(static_cast<int>(*v));
+    if (const auto v = read_u(root, "compiler")) state_set_compiler(as_int(*v));
     read_registers(root, text, parsed);
     read_mode(root.child("MODE"));
     read_rxstartup(root.child("RXSTARTUP"));
@@ -536,9 +550,9 @@ int read_xml_text(std::string_view text) {
     read_framing(root.child("FRAMING"));
     read_synctiming(root.child("SYNCTIMING"));
     read_vcocal(root.child("VCOCAL"));
-    granularize_read_sync_times(STATE_FILE_SECONDS_RESOLUTION);
+    note_applied_limits(granularize_read_sync_times(STATE_FILE_SECONDS_RESOLUTION));
     doc.reset();
-    housekeeping_state();
+    note_applied_limits(housekeeping_state());
     housekeeping_gui();
     call_hook(panel_hooks.update_irx);
     update_itx();

@@ -100,6 +100,7 @@ void install_user_interface() {
     InstallUserInterfaceResource(qm_wavelore_resource());
     register_callbacks();
     install_panel_hooks();
+    ui::set_after_callback(say_applied_limits);
 }
 
 bool panel_hooks_complete(const PanelHooks& h) {

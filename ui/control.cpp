@@ -1,5 +1,6 @@
 #include "ui/control.h"
 
+#include "engine/applied_limits.h"
 #include "engine/compute_current.h"
 #include "engine/set_registers.h"
 #include "engine/settings_mainpnl.h"
@@ -149,7 +150,10 @@ int is_internalversion() {
     return internalversion;
 }
 
+// The register table first: the panels' set-up estimates from it (the VCO current from the
+// reference current), and must get the same from it whatever project was open before.
 void init_clean() {
+    InitRegisters(0);
     InitMainPnl();
     InitNewProjectPnl();
     InitPincfgPnl();
@@ -157,7 +161,14 @@ void init_clean() {
     InitSynctimingPnl();
     InitVcoCalPnl();
     update_itx();
-    InitRegisters(0);
+}
+
+void say_applied_limits() {
+    const AppliedLimits limits = take_applied_limits();
+    if (limits.empty()) return;
+    MessagePopup("Warning", limits.text());
+    // The saved output holds the settings as they were before.
+    if (wlstate == WlState::Saved) set_wlstate(WlState::Calculated);
 }
 
 int Quit(int, int, int event, void*, int, int) {

@@ -14,6 +14,9 @@ void re_enable_gui();
 void set_internalversion();
 int is_internalversion();
 void init_clean();
+// After each action: the settings that its rules held or moved (take_applied_limits), told in
+// one "Warning"; a saved project whose settings were held counts as changed since the save.
+void say_applied_limits();
 
 // Commit callbacks of the main panel's EXIT button and of every panel's close button. Quit
 // ends a calibration run in progress, with its temporary files, when it ends the event loop.

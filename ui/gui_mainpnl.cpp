@@ -1,5 +1,6 @@
 #include "ui/gui_mainpnl.h"
 
+#include "engine/applied_limits.h"
 #include "engine/compute_current.h"
 #include "engine/compute_timing.h"
 #include "engine/settings_mainpnl.h"
@@ -161,8 +162,7 @@ int packetgap_CB(int, int, int event, void*, int, int) {
         set_internalversion();
     }
     state_set_packetper(gui_get_mainpnl_packetper());
-    const bool limited = granularize_all_sync_times();
-    report_sync_time_limit(update_sync_rxmargins() || limited);
+    note_applied_limits(update_sync_rxmargins());
     modified();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ui/gui_phypnl.h"
 
+#include "engine/applied_limits.h"
 #include "engine/compute_defaults.h"
 #include "engine/compute_filter.h"
 #include "engine/compute_timing.h"
@@ -107,7 +108,7 @@ int br_CB(int, int, int event, void*, int, int) {
     set_optimal_dev_and_bw();
     set_default_chbw();
     if (state_get_rxmode() == RXMODE_WOR) adjust_prealen();
-    report_sync_time_limit(update_sync_rxmargins());
+    note_applied_limits(update_sync_rxmargins());
     modified();
     return 0;
 }

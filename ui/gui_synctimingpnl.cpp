@@ -1,5 +1,6 @@
 #include "ui/gui_synctimingpnl.h"
 
+#include "engine/applied_limits.h"
 #include "engine/compute_timing.h"
 #include "engine/settings_timing.h"
 #include "engine/state.h"
@@ -21,47 +22,35 @@ void InitSynctimingPnl() {
     set_powerupdelay(3.0);
     set_radio_xtal_prestart(0.0015);
     // The set-up clock counts every set-up time.
-    granularize_all_sync_times();
-    update_sync_rxmargins();
+    note_applied_limits(granularize_all_sync_times());
+    note_applied_limits(update_sync_rxmargins());
 }
 
-// The period also lives in the settings record, so only this change runs the whole chain.
+// A change of the period, the clock or its precision computes both margins anew; every change
+// runs the rules, which limit what the firmware counts and keep the times on whole ticks.
 int syncper_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     state_set_packetper(get_sync_packetperiod());
-    const bool limited = granularize_all_sync_times();
-    report_sync_time_limit(update_sync_rxmargins() || limited);
+    note_applied_limits(update_sync_rxmargins());
     modified();
     return 0;
 }
 
 int csync_CB(int, int, int event, void*, int, int) {
-    if (event != EVENT_COMMIT) return 0;
-    report_sync_time_limit(granularize_all_sync_times());
-    update_irx();
-    set_wlstate(WlState::Modified);
+    if (event == EVENT_COMMIT) modified();
     return 0;
 }
 
-// The margins depend on the clock, so they are recomputed before the rounding. The clock and
-// its precision also bound the times that the firmware counts in its ticks; the rules do not
-// run here, so those limits are applied, and the panels refreshed when one was.
 int lposc_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    const bool refresh = limit_firmware_times();
-    const bool limited = update_sync_rxmargins();
-    report_sync_time_limit(granularize_all_sync_times() || limited);
-    if (refresh) housekeeping_gui();
-    update_irx();
-    set_wlstate(WlState::Modified);
+    note_applied_limits(update_sync_rxmargins());
+    modified();
     return 0;
 }
 
 int rxmargin_CB(int, int, int event, void*, int, int) {
     if (event == EVENT_COMMIT) {
-        report_sync_time_limit(granularize_all_sync_times());
-        update_irx();
-        set_wlstate(WlState::Modified);
+        modified();
     } else if (event == EVENT_LEFT_DOUBLE_CLICK) {
         SetCtrlAttribute(SynctimingPnlNum, SYNCTIMING_RXMARGIN, ATTR_CTRL_MODE, VAL_HOT);
         SetCtrlAttribute(SynctimingPnlNum, SYNCTIMING_RXMARGINRESYNC, ATTR_CTRL_MODE, VAL_HOT);

@@ -24,6 +24,7 @@ struct Event {
 struct Dispatcher {
     std::deque<Event> queue;
     int busy = 0;
+    void (*after_callback)() = nullptr;
 };
 
 Dispatcher& dispatcher() {
@@ -75,7 +76,12 @@ void run_queued_events() {
             run_menu_event(e);
         else
             run_ctrl_event(e);
+        if (d.after_callback) d.after_callback();
     }
+}
+
+void set_after_callback(void (*after)()) {
+    dispatcher().after_callback = after;
 }
 
 void clear_event_queue() {

@@ -33,4 +33,8 @@ void run_queued_events();
 
 void clear_event_queue();
 
+// Runs after each event's callback, before the next event (to tell what the action did, once);
+// null: nothing.
+void set_after_callback(void (*after)());
+
 } // namespace ui

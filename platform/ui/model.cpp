@@ -56,9 +56,10 @@ ControlState make_control(const uir::Control& def) {
     c.visible = !def.hidden;
     c.text_color = def.text_color;
     c.hot = !def.indicator;
-    c.check_range = def.range_check;
-    c.min = def.min;
-    c.max = def.max;
+    const uir::Range range = uir::held_range(def);
+    c.check_range = range.check;
+    c.min = range.min;
+    c.max = range.max;
     c.geometry = default_geometry(def);
     c.enabled = def.enabled;
     c.interval = def.interval;

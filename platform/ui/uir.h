@@ -27,6 +27,15 @@ enum class ValueType { None, Int, UChar, SChar, UInt, Double, Text };
 
 enum class Format { Decimal, Hex };
 
+// The C type of the firmware constant that a numeric control's value goes into, and how the
+// constant is made from the value: value * scale + offset.
+enum class CType { None, UInt8, Int8, UInt16, Int16, UInt32, Int32 };
+struct Firmware {
+    CType type = CType::None;
+    double scale = 1; // positive
+    double offset = 0;
+};
+
 struct Item {
     std::string label;
     double value = 0; // exact for every int, unsigned and double item value
@@ -49,9 +58,10 @@ struct Control {
     double value = 0;        // resource default of numerics, rings, boxes and LEDs
     std::string text;        // resource default of strings, text messages and text boxes
     std::vector<Item> items; // rings
-    double min = 0;          // range, used when range_check is on
+    double min = 0;          // range, used when range_check is on; min == max: none of its own
     double max = 0;
     bool range_check = false;
+    Firmware firmware; // numerics whose value a constant of the generated firmware holds
     Format format = Format::Decimal;
     int precision = 0; // digits after the point of a double numeric
     std::string unit;  // shown beside the field
@@ -71,6 +81,15 @@ struct Control {
     Layout layout;
     int text_color = 0; // 0xRRGGBB at load: black 0, red 0xFF0000 for the warning texts
 };
+
+// The range that a control holds: its own, within what its firmware constant holds. A control
+// whose value goes into a firmware constant always checks it.
+struct Range {
+    double min = 0;
+    double max = 0;
+    bool check = false;
+};
+Range held_range(const Control& c);
 
 struct MenuItem {
     int id = 0;

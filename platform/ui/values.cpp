@@ -78,6 +78,13 @@ int held_in_range(int panel, int control, int v) {
     return load_as<int>(c->type, coerced(*c, static_cast<double>(v)));
 }
 
+double held_in_range(int panel, int control, double v) {
+    int status;
+    const ControlState* c = control_or_status(panel, control, status);
+    if (!c || c->def.kind != uir::Kind::Numeric || !is_numeric(c->type)) return v;
+    return load_as<double>(c->type, coerced(*c, v));
+}
+
 void set_default_value(ControlState& c) {
     if (c.type == uir::ValueType::Text) {
         if (c.def.kind == uir::Kind::TextBox)

@@ -47,5 +47,7 @@ void set_default_value(ControlState& c);
 // wrapping) and, while it checks its range, held to that range; read back as an int. v itself
 // for a control that is not numeric or does not exist.
 int held_in_range(int panel, int control, int v);
+// The same for a number, read back as a double.
+double held_in_range(int panel, int control, double v);
 
 } // namespace ui

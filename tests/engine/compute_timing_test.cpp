@@ -450,33 +450,30 @@ TEST_F(PacketTimingTest, UpdateSyncMarginsRoundsToTimerTicks) {
     state_set_packetper(1.0);
     set_lposc_ppm(50.0);
     set_lpxoscfrequency(32768.0);
-    update_sync_rxmargins();
+    EXPECT_TRUE(update_sync_rxmargins().empty());
     EXPECT_DOUBLE_EQ(get_rx_margin(), 14 / 32768.0);
     EXPECT_DOUBLE_EQ(get_rx_margin_after_resync(), 53 / 32768.0);
-    // Without a timer clock the margins stay as computed.
-    set_lpxoscfrequency(0.0);
-    update_sync_rxmargins();
-    EXPECT_DOUBLE_EQ(get_rx_margin(), 0.00031);
-    EXPECT_DOUBLE_EQ(get_rx_margin_after_resync(), 0.0014);
 }
 
-TEST_F(PacketTimingTest, UpdateSyncMarginsSaysWhenTheTimerCannotHoldThem) {
-    const struct {
-        double period, lpxosc, ppm;
-        bool limited;
-    } cases[] = {
-        {1.0, 32768.0, 50.0, false},
-        {86400.0, 1e6, 10000.0, false},
-        // 2e6 s at 1 MHz: 800 s for the clock error and 6103 s for the timer wraps.
-        {2e6, 1e6, 200.0, true},
-    };
-    for (const auto& c : cases) {
-        state_set_packetper(c.period);
-        set_lpxoscfrequency(c.lpxosc);
-        set_lposc_ppm(c.ppm);
-        EXPECT_EQ(update_sync_rxmargins(), c.limited) << c.period;
-        EXPECT_LE(get_rx_margin_after_resync(), timer_max_time(c.lpxosc)) << c.period;
-    }
+// The margins of the longest period and the least precise clock the panels take fit the
+// timer; typed margins beyond it are limited, in the synchronized mode only.
+TEST_F(PacketTimingTest, SyncMarginsLongerThanTheTimerAreLimitedInTheSyncMode) {
+    state_set_rxmode(RXMODE_SYNC);
+    state_set_packetper(86400.0);
+    set_lpxoscfrequency(1e6);
+    set_lposc_ppm(10000.0);
+    EXPECT_TRUE(update_sync_rxmargins().empty());
+    EXPECT_LE(get_rx_margin_after_resync(), timer_max_time(1e6));
+
+    const AppliedLimits limits = set_sync_rxmargins(5000.0, 6000.0);
+    ASSERT_EQ(limits.items().size(), 2u);
+    EXPECT_EQ(limits.items()[0].setting, "The minimum RX margin");
+    EXPECT_EQ(limits.items()[1].setting, "The RX margin after re-synchronization");
+    EXPECT_DOUBLE_EQ(get_rx_margin(), timer_max_time(1e6));
+    EXPECT_DOUBLE_EQ(get_rx_margin_after_resync(), timer_max_time(1e6));
+
+    state_set_rxmode(RXMODE_CONTINUOUS);
+    EXPECT_TRUE(set_sync_rxmargins(5000.0, 6000.0).empty());
 }
 
 } // namespace

@@ -223,8 +223,15 @@ TEST_F(FramingSettingsTest, WakeupPreambleIsPeriodTimesOnePointTwoRounded) {
     const struct {
         int worper, ms;
     } cases[] = {
-        {1000, 1200}, {3, 4},         {0, 0},
-        {1, 1},       {12345, 14814}, {-1, INT_MAX}, // a negative period, as unsigned, saturates
+        {1000, 1200},
+        {3, 4},
+        {1, 1},
+        {12345, 14814},
+        {65535, 78642},
+        // The period is held to its control's 1 to 65535 ms.
+        {0, 1},
+        {-1, 1},
+        {70000, 78642},
     };
     for (const auto& c : cases) {
         state_set_worper(c.worper);

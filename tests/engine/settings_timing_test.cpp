@@ -98,7 +98,7 @@ TEST_F(TimingSettingsTest, SyncTimesRoundUpToWholeTimerTicks) {
         {"settling, whole ticks", set_powerupdelay, get_powerupdelay, 32768, 3.0, 3.0},
         {"prestart", set_radio_xtal_prestart, get_radio_xtal_prestart, 32768, 0.0015, 50 / 32768.0},
         {"power-up time-out", set_resync_timeout_after_powerup, get_resync_timeout_after_powerup,
-         640, 0.001, 0.0015625},
+         3000, 0.0011, 4 / 3000.0},
         {"pause", set_resync_pause, get_resync_pause, 32768, 0.1, 3277 / 32768.0},
         {"RX margin", set_rx_margin, get_rx_margin, 32768, 0.00041, 14 / 32768.0},
         {"RX margin resync", set_rx_margin_after_resync, get_rx_margin_after_resync, 32768, 0.0016,
@@ -107,7 +107,7 @@ TEST_F(TimingSettingsTest, SyncTimesRoundUpToWholeTimerTicks) {
     for (const auto& c : cases) {
         set_lpxoscfrequency(c.lpxosc);
         c.set(c.in);
-        granularize_all_sync_times();
+        EXPECT_TRUE(granularize_all_sync_times().empty()) << c.name;
         EXPECT_DOUBLE_EQ(c.get(), c.out) << c.name;
     }
 }
@@ -141,9 +141,9 @@ TEST_F(TimingSettingsTest, RoundingToTicksKeepsWholeTicksAndIsIdempotent) {
     // The panel value after one rounding; a second rounding must leave it as it is.
     const auto round_twice = [](const SyncTime& st, double typed) {
         EXPECT_EQ(SetCtrlVal(SynctimingPnlNum, st.control, typed), 0);
-        granularize_all_sync_times();
+        (void)granularize_all_sync_times();
         const double once = control<double>(SynctimingPnlNum, st.control);
-        granularize_all_sync_times();
+        EXPECT_TRUE(granularize_all_sync_times().empty());
         EXPECT_EQ(control<double>(SynctimingPnlNum, st.control), once);
         return once;
     };
@@ -174,22 +174,52 @@ TEST_F(TimingSettingsTest, RoundingToTicksKeepsWholeTicksAndIsIdempotent) {
     }
 }
 
-// At 1 GHz, which a state file can bring, even the longest settling time the panel holds
-// (65.535 s) is beyond 2^32 ticks.
-TEST_F(TimingSettingsTest, RoundingSaysWhenATimeWasLongerThanTheTimerCounts) {
-    set_lpxoscfrequency(1e9);
-    for (const SyncTime& st : sync_times) {
-        for (const SyncTime& other : sync_times)
-            SetCtrlVal(SynctimingPnlNum, other.control, 1.0);
-        EXPECT_FALSE(granularize_all_sync_times()) << st.name;
-        // 1e10 s: beyond 2^32 ticks of 1 GHz whatever the unit.
-        SetCtrlVal(SynctimingPnlNum, st.control, 1e10 * st.unit);
-        EXPECT_TRUE(granularize_all_sync_times()) << st.name;
-        EXPECT_DOUBLE_EQ(control<double>(SynctimingPnlNum, st.control), 4.294967295 * st.unit)
-            << st.name;
-        // Limited once, it holds.
-        EXPECT_FALSE(granularize_all_sync_times()) << st.name;
+// At 1 MHz the timer counts 4294.967295 s: the times whose controls hold more are limited
+// to it in the synchronized mode, with their names, and kept in the others.
+TEST_F(TimingSettingsTest, RoundingLimitsATimeLongerThanTheTimerCountsInTheSyncModeOnly) {
+    set_lpxoscfrequency(1e6);
+    const double longest = 4294.967295;
+    for (const int rxmode : {RXMODE_SYNC, RXMODE_CONTINUOUS, RXMODE_WOR}) {
+        state_set_rxmode(rxmode);
+        for (const SyncTime& st : sync_times) {
+            SCOPED_TRACE(std::string(st.name) + " in receive mode " + std::to_string(rxmode));
+            for (const SyncTime& other : sync_times)
+                SetCtrlVal(SynctimingPnlNum, other.control, 1.0);
+            EXPECT_TRUE(granularize_all_sync_times().empty());
+            SetCtrlVal(SynctimingPnlNum, st.control, 1e10);
+            const double typed = control<double>(SynctimingPnlNum, st.control);
+            const AppliedLimits limits = granularize_all_sync_times();
+            if (typed / st.unit <= longest) {
+                EXPECT_TRUE(limits.empty());
+                continue;
+            }
+            if (rxmode != RXMODE_SYNC) {
+                EXPECT_TRUE(limits.empty());
+                EXPECT_EQ(control<double>(SynctimingPnlNum, st.control), typed);
+                continue;
+            }
+            ASSERT_EQ(limits.items().size(), 1u);
+            EXPECT_EQ(limits.text().find(" is longer than the wake-up timer can count.\nIt has "
+                                         "been limited to 4294.967 s."),
+                      std::string(limits.items()[0].setting).size());
+            EXPECT_DOUBLE_EQ(control<double>(SynctimingPnlNum, st.control), longest * st.unit);
+            // Limited once, it holds.
+            EXPECT_TRUE(granularize_all_sync_times().empty());
+        }
     }
+}
+
+// The settling time's control holds 65.535 s, which is not a whole tick of 32768 Hz: rounding
+// goes down to the last tick within it, so that reading it back keeps it.
+TEST_F(TimingSettingsTest, RoundingAtTheControlsMaximumStaysWithinIt) {
+    state_set_rxmode(RXMODE_SYNC);
+    set_lpxoscfrequency(32768.0);
+    SetCtrlVal(SynctimingPnlNum, SYNCTIMING_PUDELAY, 65.535);
+    EXPECT_TRUE(granularize_all_sync_times().empty());
+    const double held = control<double>(SynctimingPnlNum, SYNCTIMING_PUDELAY);
+    EXPECT_DOUBLE_EQ(held, 2147450.0 / 32768.0);
+    EXPECT_TRUE(granularize_read_sync_times(0.001).empty());
+    EXPECT_EQ(control<double>(SynctimingPnlNum, SYNCTIMING_PUDELAY), held);
 }
 
 TEST_F(TimingSettingsTest, RoundingLeavesPeriodClockAndCountsAlone) {
@@ -198,7 +228,7 @@ TEST_F(TimingSettingsTest, RoundingLeavesPeriodClockAndCountsAlone) {
     set_lposc_ppm(0.3);
     set_resync_after_N_lost_packets(9);
     set_resync_timeout(4);
-    granularize_all_sync_times();
+    EXPECT_TRUE(granularize_all_sync_times().empty());
     EXPECT_EQ(get_sync_packetperiod(), 0.00001);
     EXPECT_EQ(get_lpxoscfrequency(), 32768.5);
     EXPECT_EQ(get_lposc_ppm(), 0.3);

@@ -61,7 +61,7 @@ TEST_P(ModeRulesTest, KitAndSynchronizedMode) {
     set_hwcfg_kittype(c.kittype);
     state_set_txmode(c.txmode);
     state_set_rxmode(c.rxmode);
-    housekeeping_state();
+    (void)housekeeping_state();
     EXPECT_EQ(state_get_txmode(), c.txmode_after);
     EXPECT_EQ(state_get_rxmode(), c.rxmode_after);
 }
@@ -111,7 +111,7 @@ TEST_F(RulesTest, FecForcesHdlcBeforeTheCompatibilityRules) {
     state_set_preamble_unenc(0);
     set_encoding(ENC_SCRAM);
     set_phy_fec(1);
-    housekeeping_state();
+    (void)housekeeping_state();
     EXPECT_EQ(state_get_framingmode(), 2);
     EXPECT_EQ(state_get_preamble_char(), 0x7E);
     EXPECT_EQ(get_encoding(), 0u);
@@ -154,7 +154,7 @@ TEST_P(CompatModeTest, FixedFramingFields) {
     state_set_lenoffs(9);
     state_set_crcinit(0x1234);
     set_encoding(ENC_SCRAM | ENC_DIFF);
-    enforce_pn9_restrections();
+    (void)enforce_pn9_restrections();
     EXPECT_EQ(state_get_preamble_unenc(), c.applies ? 1 : 0);
     EXPECT_EQ(state_get_preamble_appendbits(), c.applies ? 0 : 5);
     EXPECT_EQ(state_get_preamble_appendpattern(), c.applies ? 0 : 0xA5);
@@ -287,7 +287,7 @@ TEST_F(RulesTest, CounterIsPlacedBeforeItIsBlanked) {
     state_set_payload_and_len(state_get_payload(), 10);
     state_set_counter_pos(9);
     state_set_insert_counter(1);
-    housekeeping_state();
+    (void)housekeeping_state();
     EXPECT_EQ(state_get_counter_pos(), 8);
     EXPECT_EQ(payload(),
               (std::vector<uint8_t>{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0, 0}));
@@ -299,7 +299,7 @@ TEST_F(RulesTest, GrownPayloadCountsInTheFixedLength) {
     state_set_maclen(3);
     set_payload({0x11});
     state_set_insert_counter(1);
-    housekeeping_state();
+    (void)housekeeping_state();
     EXPECT_EQ(payload(), (std::vector<uint8_t>{0, 0}));
     EXPECT_EQ(state_get_lenoffs(), 5);
 }
@@ -308,14 +308,14 @@ TEST_F(RulesTest, AckCounterNeedsTheAcknowledgement) {
     for (int ack : {0, 1}) {
         state_set_ack(ack);
         state_set_use_ackcounter(1);
-        housekeeping_state();
+        (void)housekeeping_state();
         EXPECT_EQ(state_get_use_ackcounter(), ack) << "ack " << ack;
     }
 }
 
 TEST_F(RulesTest, PeriodFollowsThePacketLengthJustShown) {
     state_set_packetper(0.0001);
-    housekeeping_state();
+    (void)housekeeping_state();
     const double ms = compute_total_packetlen_ms(0);
     ASSERT_GT(ms, 0.1);
     EXPECT_DOUBLE_EQ(get_total_packetlen_ms(), ms);
@@ -330,7 +330,7 @@ TEST_F(RulesTest, ChainDerivesTheDependentSettings) {
     modulation(7);
     state_set_wakeupxoearly_B(0);
     ASSERT_EQ(written(0x102), 0);
-    housekeeping_state();
+    (void)housekeeping_state();
     EXPECT_EQ(xtalcap_calls, 1);
     EXPECT_EQ(state_get_useinnerafcloop(), 1);
     EXPECT_EQ(state_get_wakeupxoearly_B(), 1);
@@ -345,7 +345,7 @@ TEST_F(RulesTest, PeriodAtLeastTheAirTimeWithMargin) {
     set_total_packetlen_ms(10);
     for (const PeriodCase c : {PeriodCase{0.005, 0.012}, PeriodCase{0.02, 0.02}}) {
         state_set_packetper(c.period);
-        check_packetper();
+        EXPECT_TRUE(check_packetper().empty());
         EXPECT_DOUBLE_EQ(state_get_packetper(), c.period_after) << c.period;
     }
 }
@@ -356,7 +356,7 @@ TEST_F(RulesTest, PeriodCountsAcknowledgementAndRetransmissions) {
     state_set_ack_nr_retx(2);
     state_set_packetper(0.001);
     const double exchange_ms = 10 + get_ack_delay_ms() + compute_ack_timeout_ms();
-    check_packetper();
+    EXPECT_TRUE(check_packetper().empty());
     EXPECT_DOUBLE_EQ(state_get_packetper(), exchange_ms * 3 * 0.001 * 1.2);
 }
 

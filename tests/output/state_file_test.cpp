@@ -1,6 +1,7 @@
 #include "output/fileio.h"
 
 #include "engine/QM_Wavelore_globalvars.h"
+#include "engine/applied_limits.h"
 #include "engine/compute_defaults.h"
 #include "engine/compute_timing.h"
 #include "engine/compute_vco.h"
@@ -666,7 +667,7 @@ TEST_F(StateFileTest, FailedWriteIsReported) {
 TEST_F(StateFileTest, SavedProjectOpensIntoFreshToolAndSavesTheSameFile) {
     configure_project();
     set_payload(counting_bytes(STATE_PAYLOAD_MAX));
-    housekeeping_state(); // every change runs the rules, so a saved project has run them
+    (void)housekeeping_state(); // every change runs the rules, so a saved project has run them
     const std::vector<uint8_t> sent = payload();
     const std::string first = save();
 
@@ -708,11 +709,11 @@ const struct TickedTime {
 // the panel keeps them.
 void configure_ticked_project(double f) {
     configure_project();
-    housekeeping_state();
+    (void)housekeeping_state();
     set_lpxoscfrequency(f);
     for (const TickedTime& t : kTickedTimes)
         t.set(t.typed);
-    granularize_all_sync_times();
+    (void)granularize_all_sync_times();
 }
 
 // The file's six decimals of a second do not hold every whole tick exactly (50 ticks of
@@ -755,7 +756,7 @@ TEST_F(StateFileTest, TimesAtClocksAboveOneMegahertzOpenOnTheNearestTick) {
             const TickedTime& t = kTickedTimes[i];
             const double read = t.get();
             EXPECT_NEAR(read, saved[i], 1e-6) << t.name;
-            granularize_all_sync_times();
+            (void)granularize_all_sync_times();
             EXPECT_EQ(t.get(), read) << t.name;
         }
     }
@@ -780,23 +781,28 @@ TEST_F(StateFileTest, TimesReadWithinHalfAMicrosecondOfATickAreOnThatTick) {
     }
 }
 
-TEST_F(StateFileTest, TimesLongerThanTheTimerCountsAreLimitedWithOneWarning) {
-    const std::string limited =
-        "A time is longer than the wake-up timer can count.\nIt has been limited to 4294.967 s.";
-    front_.expect_message("Warning", limited);
-    ASSERT_EQ(open_text(file_with("<MODE><worper>1000</worper></MODE>"
-                                  "<SYNCTIMING><LPOSCFREQUENCY>1000000.000000</LPOSCFREQUENCY>"
-                                  "<RESYNCTIMEOUTPU>86400.000000</RESYNCTIMEOUTPU>"
-                                  "<RESYNCPAUSE>86400.000000</RESYNCPAUSE></SYNCTIMING>")),
-              0);
-    EXPECT_NO_THROW(front_.check_script_done());
+TEST_F(StateFileTest, TimesLongerThanTheTimerCountsAreLimitedAndToldOnce) {
+    const std::string body = "<SYNCTIMING><LPOSCFREQUENCY>1000000.000000</LPOSCFREQUENCY>"
+                             "<RESYNCTIMEOUTPU>86400.000000</RESYNCTIMEOUTPU>"
+                             "<RESYNCPAUSE>86400.000000</RESYNCPAUSE></SYNCTIMING>";
+    // Outside the synchronized mode no firmware counts them: kept.
+    ASSERT_EQ(open_text(file_with("<MODE><worper>1000</worper></MODE>" + body)), 0);
+    EXPECT_TRUE(take_applied_limits().empty());
+    EXPECT_EQ(get_resync_pause(), 86400.0);
+
+    ASSERT_EQ(open_text(file_with("<MODE><txmode>1</txmode><rxmode>2</rxmode></MODE>" + body)), 0);
+    EXPECT_EQ(take_applied_limits().text(),
+              "The synchronization time-out after power-up is longer than the wake-up timer can "
+              "count.\nIt has been limited to 4294.967 s.\n\nThe re-synchronization pause is "
+              "longer than the wake-up timer can count.\nIt has been limited to 4294.967 s.");
     EXPECT_EQ(get_resync_timeout_after_powerup(), UINT32_MAX / 1e6);
     EXPECT_EQ(get_resync_pause(), UINT32_MAX / 1e6);
 
-    // At the limit: no warning.
+    // At the limit: nothing more to tell.
     const std::string saved = save();
     EXPECT_EQ(key_in(saved, "SYNCTIMING", "RESYNCPAUSE"), "4294.967295");
     ASSERT_EQ(open_text(saved), 0);
+    EXPECT_TRUE(take_applied_limits().empty());
     EXPECT_EQ(save(), saved);
 }
 
@@ -821,7 +827,7 @@ TEST_F(StateFileTest, FullProjectReadsBackIntoEverySettingEntryAndControl) {
     set_vcocalib(c);
     fill_register_table();
     set_payload(counting_bytes(STATE_PAYLOAD_MAX));
-    housekeeping_state();
+    (void)housekeeping_state();
     housekeeping_gui();
     const StateRecord saved_state = state;
     const vcocalib saved_cal = vcocalib_stored;
@@ -890,7 +896,7 @@ TEST_F(StateFileTest, MissingKeysTakeTheirDefaults) {
 
 TEST_F(StateFileTest, KeysWithoutDefaultLeaveTheirSettingAsItWas) {
     configure_project();
-    housekeeping_state();
+    (void)housekeeping_state();
     const std::string before = save();
     // Only the keys with a default, set to their defaults where the project has them.
     ASSERT_EQ(open_text(file_with("<iv>1</iv><compiler>1</compiler><MODE><ack>1</ack>"
@@ -981,8 +987,8 @@ TEST_F(StateFileTest, ReadFormsTakeOnlyWhatTheirFormAccepts) {
         {"MODE", "txmode", "", [] { return state_get_txmode() == 77; }},
         {"MODE", "txmode", "99999999999999999999", [] { return state_get_txmode() == INT_MAX; }},
         {"MODE", "txmode", "-99999999999", [] { return state_get_txmode() == INT_MIN; }},
-        // low 8 bits of a decimal key
-        {"FRAMING", "senderaddrpos", "258", [] { return state_get_senderaddrpos() == 2; }},
+        // a byte field held to its byte, never wrapped
+        {"FRAMING", "senderaddrpos", "258", [] { return state_get_senderaddrpos() == 255; }},
         // "%lf"
         {"MODE", "packetgap", "500.000000", [] { return state_get_packetper() == 0.5; }},
         {"MODE", "packetgap", "0.000000", [] { return state_get_packetper() == 1.0; }},
@@ -1010,7 +1016,7 @@ TEST_F(StateFileTest, ReadFormsTakeOnlyWhatTheirFormAccepts) {
         {"FRAMING", "crcinit", "0x1D0F", [] { return state_get_crcinit() == 0x1D0F; }},
         {"FRAMING", "master_addr", "0x123456789AB",
          [] { return state_get_master_addr() == 0xFFFFFFFF; }},
-        {"FRAMING", "crcmode", "0x106", [] { return state_get_crcmode() == 0x06; }},
+        {"FRAMING", "crcmode", "0x106", [] { return state_get_crcmode() == 0xFF; }},
     };
     for (const Case& c : cases) {
         state_set_txmode(77);
@@ -1088,7 +1094,7 @@ TEST_F(StateFileTest, RegisterTableHoldsExactlyWhatTheFileGives) {
                                   "</REGISTERS>")),
               0);
     EXPECT_EQ(qm7310_regs[0x010].value, 0x02);
-    EXPECT_EQ(qm7310_regs[0x010].xpertvalue, 0xAB);
+    EXPECT_EQ(qm7310_regs[0x010].xpertvalue, 0xFF); // held to its byte
     EXPECT_EQ(qm7310_regs[0x010].mask, 0xFF);
     EXPECT_EQ(qm7310_regs[0x3006].usexpertvalue, 1);
     EXPECT_EQ(std::string(qm7310_regs[0x3006].name), "QM7310_RSSIREFERENCE");
@@ -1299,7 +1305,7 @@ class FifoFeeder {
 
 TEST_F(StateFileTest, FileThatIsNoStateFileIsRefusedWithoutReadingIt) {
     configure_project();
-    housekeeping_state();
+    (void)housekeeping_state();
     const std::string saved = save();
 
     std::filesystem::create_directories(dir_ / "fifo");
@@ -1331,7 +1337,7 @@ TEST_F(StateFileTest, FileThatIsNoStateFileIsRefusedWithoutReadingIt) {
 // one byte more is refused before it is read.
 TEST_F(StateFileTest, StateFileOfUpToTheLimitIsRead) {
     configure_project();
-    housekeeping_state();
+    (void)housekeeping_state();
     const std::string saved = save();
     dir_.put("sized/qmwavelorestate.xml", saved);
     const auto path = dir_ / "sized" / STATE_FILE_NAME;

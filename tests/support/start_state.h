@@ -4,11 +4,13 @@
 // record, the project and tool folders, the panel hooks, and the panel model with its
 // handles and registered callbacks. The ui layer's own globals: tool_fixture.h.
 #include "engine/QM_Wavelore_globalvars.h"
+#include "engine/applied_limits.h"
 #include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
 #include "engine/settings_timing.h"
 #include "engine/state.h"
 #include "platform/ui/callbacks.h"
+#include "platform/ui/dispatch.h"
 #include "platform/ui/panels.h"
 #include "ui/resource/panel_handles.h"
 
@@ -37,8 +39,10 @@ inline void reset_to_start() {
     vovezurarova_path.clear();
     qmprog_path.clear();
     panel_hooks = PanelHooks{};
+    static_cast<void>(take_applied_limits());
     unload_all_panels();
     ui::clear_callbacks();
+    ui::set_after_callback(nullptr);
 }
 
 // Points a hook entry to a function that does nothing.

@@ -196,8 +196,9 @@ TEST_F(FirmwareConstants, TypedCountsAreHeldOnTheirPanels) {
          [] { return 1.0 * get_resync_after_N_lost_packets(); }},
         {SynctimingPnlNum, SYNCTIMING_REACQN, 300, 254,
          [] { return 1.0 * get_resync_after_N_lost_packets(); }},
-        // The firmware holds the settling time in ms in a uint16_t.
-        {SynctimingPnlNum, SYNCTIMING_PUDELAY, 100, 65.535, get_powerupdelay},
+        // The firmware holds the settling time in ms in a uint16_t: 65.535 s, and then the
+        // last tick of the 32768 Hz clock within it.
+        {SynctimingPnlNum, SYNCTIMING_PUDELAY, 100, 2147450 / 32768.0, get_powerupdelay},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.control) + " typed " + std::to_string(c.typed));
@@ -232,21 +233,22 @@ TEST_F(FirmwareConstants, TimesTheFirmwareCannotCountAreLimitedWithOneWarning) {
     DisplayPanel(SynctimingPnlNum);
     ui_.click(PhyPnlNum, PHY_LBT);
 
-    // The channel-state period in the uint16_t ticks of the slave's timer: 65535 ms on the
-    // 640 Hz oscillator of continuous receive, 1999 ms on the synchronized slave's 32768 Hz
-    // crystal, 65 ms on a 1 MHz one.
+    // The channel-state period in the uint16_t ticks of the slave's timer: only continuous
+    // receive acquires it, on the 640 Hz oscillator, where the panel's 65535 ms fit. In the
+    // synchronized mode it is dimmed and unused: kept without a word, its constant held in its
+    // type, and there when the user goes back.
     ui_.commit_value(PhyPnlNum, PHY_CHNSTATEPER, 65535.0);
     EXPECT_THAT(messages(), IsEmpty());
     ui_.click(MainPnlNum, MAINPNL_RXSYNC);
-    EXPECT_THAT(messages(), ElementsAre(limited("The channel-state period", "1999 ms")));
-    EXPECT_EQ(get_phy_channelstate_per(), 1999);
-    ui_.click(MainPnlNum, MAINPNL_ACK);
     EXPECT_THAT(messages(), IsEmpty());
-    ui_.commit_value(PhyPnlNum, PHY_CHNSTATEPER, 2000.0);
-    EXPECT_THAT(messages(), ElementsAre(limited("The channel-state period", "1999 ms")));
     ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1e6);
-    EXPECT_THAT(messages(), ElementsAre(limited("The channel-state period", "65 ms")));
-    EXPECT_EQ(value(PhyPnlNum, PHY_CHNSTATEPER), 65);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(get_phy_channelstate_per(), 65535);
+    check_constants("the channel-state period unused at 1 MHz");
+    ui_.click(MainPnlNum, MAINPNL_RXCONT);
+    EXPECT_EQ(value(PhyPnlNum, PHY_CHNSTATEPER), 65535);
+    ui_.click(MainPnlNum, MAINPNL_RXSYNC);
+    messages();
 
     // The synchronized packet period: its drift of 2 * 200 ppm, 32-fold in ticks of 32768 Hz,
     // plus 1600 in the slave's int16_t bound, up to 74.307 s; at 400 ppm up to 37.153 s.

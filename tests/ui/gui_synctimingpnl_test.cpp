@@ -50,6 +50,9 @@ class SyncTiming : public testsupport::ToolFixture {
         register_gui_synctimingpnl_callbacks();
         register_gui_mainpnl_callbacks();
         InitSynctimingPnl();
+        // The panel's times are those of the synchronized slave, at the panel's period.
+        state_set_rxmode(RXMODE_SYNC);
+        state_set_packetper(get_sync_packetperiod());
         set_wlstate(WlState::Saved);
         DisplayPanel(SynctimingPnlNum);
     }
@@ -168,28 +171,33 @@ TEST_F(SyncTiming, TimesOnWholeTicksStayAsTypedThroughOtherEdits) {
     }
 }
 
-const char kLimitedAt1MHz[] =
-    "A time is longer than the wake-up timer can count.\nIt has been limited to 4294.967 s.";
+// What 2^32 - 1 ticks of 1 MHz, 4294.967295 s, leave of a time.
+std::string limited_at_1MHz(const std::string& what) {
+    return what + " is longer than the wake-up timer can count.\nIt has been limited to "
+                  "4294.967 s.";
+}
 
-// 2^32 - 1 ticks of 1 MHz are 4294.967295 s. One message per action, however many times
-// were limited; none when nothing was.
+// One message per action, naming every time that was limited; none when nothing was.
 TEST_F(SyncTiming, TimesBeyondTheTimerAreLimitedWithOneMessagePerAction) {
+    const std::string timeout = "The synchronization time-out after power-up";
+    const std::string pause = "The re-synchronization pause";
     const struct {
         int control;
         double typed;
-        bool message;
+        std::string message;
     } steps[] = {
-        {SYNCTIMING_LPOSCFREQ, 1e6, false},
-        {SYNCTIMING_IACQTO, 86400.0, true},
-        {SYNCTIMING_PUDELAY, 1.0, false}, // the time-out is within the limit now
-        {SYNCTIMING_LPOSCFREQ, kLpxosc, false},
-        {SYNCTIMING_IACQTO, 86400.0, false}, // both fit at 32768 Hz
-        {SYNCTIMING_REACQPAUSE, 86400.0, false},
-        {SYNCTIMING_LPOSCFREQ, 1e6, true}, // both limited by one clock change
+        {SYNCTIMING_LPOSCFREQ, 1e6, ""},
+        {SYNCTIMING_IACQTO, 86400.0, limited_at_1MHz(timeout)},
+        {SYNCTIMING_PUDELAY, 1.0, ""}, // the time-out is within the limit now
+        {SYNCTIMING_LPOSCFREQ, kLpxosc, ""},
+        {SYNCTIMING_IACQTO, 86400.0, ""}, // both fit at 32768 Hz
+        {SYNCTIMING_REACQPAUSE, 86400.0, ""},
+        // both limited by one clock change, told in one message
+        {SYNCTIMING_LPOSCFREQ, 1e6, limited_at_1MHz(timeout) + "\n\n" + limited_at_1MHz(pause)},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::to_string(step.control) + " " + std::to_string(step.typed));
-        if (step.message) fe_.expect_message("Warning", kLimitedAt1MHz);
+        if (!step.message.empty()) fe_.expect_message("Warning", step.message);
         fe_.commit_value(SynctimingPnlNum, step.control, step.typed);
         EXPECT_NO_THROW(fe_.check_script_done());
     }
@@ -198,21 +206,25 @@ TEST_F(SyncTiming, TimesBeyondTheTimerAreLimitedWithOneMessagePerAction) {
     EXPECT_EQ(value(SYNCTIMING_PUDELAY), 1.0);
 }
 
-// A packet period of 2e6 s at 1 MHz makes the margin after re-synchronization longer than
-// the timer counts; the margins are computed by the period's own callbacks.
-TEST_F(SyncTiming, MarginsBeyondTheTimerAreLimitedWithOneMessage) {
-    DisplayPanel(MainPnlNum);
+// The margins that the panels' periods and clocks give fit the timer; typed ones beyond it
+// are limited, with one message.
+TEST_F(SyncTiming, MarginsTypedBeyondTheTimerAreLimitedWithOneMessage) {
     fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1e6);
+    fe_.double_click(SynctimingPnlNum, SYNCTIMING_RXMARGIN);
     const struct {
-        int panel, control;
-    } periods[] = {{SynctimingPnlNum, SYNCTIMING_PACKETPER}, {MainPnlNum, MAINPNL_PACKETGAP}};
-    for (const auto& p : periods) {
-        fe_.commit_value(SynctimingPnlNum, SYNCTIMING_PACKETPER, 1.0);
+        int control;
+        const char* name;
+        double (*get)();
+    } margins[] = {
+        {SYNCTIMING_RXMARGIN, "The minimum RX margin", get_rx_margin},
+        {SYNCTIMING_RXMARGINRESYNC, "The RX margin after re-synchronization",
+         get_rx_margin_after_resync},
+    };
+    for (const auto& m : margins) {
+        fe_.expect_message("Warning", limited_at_1MHz(m.name));
+        fe_.commit_value(SynctimingPnlNum, m.control, 5e6);
         EXPECT_NO_THROW(fe_.check_script_done());
-        fe_.expect_message("Warning", kLimitedAt1MHz);
-        fe_.commit_value(p.panel, p.control, 2e6);
-        EXPECT_NO_THROW(fe_.check_script_done());
-        EXPECT_DOUBLE_EQ(get_rx_margin_after_resync(), 4294.967295);
+        EXPECT_DOUBLE_EQ(m.get(), 4294.967295);
     }
 }
 

@@ -360,8 +360,9 @@ TEST(Resource, DefaultsAreValuesTheControlsAccept) {
                                         [&c](const uir::Item& i) { return i.value == c.value; }))
                     << c.constant << " default " << c.value;
             } else if (c.kind == Kind::Numeric) {
-                EXPECT_LE(c.min, c.value) << c.constant;
-                EXPECT_LE(c.value, c.max) << c.constant;
+                const uir::Range held = uir::held_range(c);
+                EXPECT_LE(held.min, c.value) << c.constant;
+                EXPECT_LE(c.value, held.max) << c.constant;
             }
         }
     }

@@ -1,6 +1,7 @@
 // Open, Calculate and Save of a project whose state file holds numbers at the limits of
 // their read forms. The sanitizer build reports any of them that reaches undefined
 // arithmetic; every build checks the constants that such values used to wrap.
+#include "engine/applied_limits.h"
 #include "engine/settings_phy.h"
 #include "engine/settings_timing.h"
 #include "engine/state.h"
@@ -13,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -216,46 +218,6 @@ std::string describe(const Settings& settings) {
     return d;
 }
 
-// The text of the file's key, if the settings give it.
-std::optional<std::string> text_of(const Settings& settings, const char* key) {
-    std::optional<std::string> text;
-    for (const Setting& s : settings)
-        if (std::string(s.key) == key) text = s.text;
-    return text;
-}
-
-// The warnings of Open, in their order. When a synchronous time of the file needs more ticks
-// than the timer counts: a time of 1e308 s at the template's 32768 Hz, or any of the template's
-// times at a clock of 1e308 Hz. Then the times that the firmware counts: at a symbol rate of
-// +-1e308 the template's wake-up preamble has no bits that the firmware counts; in the
-// synchronized mode at a clock of 1e308 Hz the template's 1 ms channel-state period and its
-// packet period are too many ticks.
-std::vector<std::string> limit_warnings(const Settings& settings) {
-    // The settling time is held to the 65.535 s that the firmware's constant of it holds.
-    const std::string times[] = {"RESYNCTIMEOUTPU", "RESYNCPAUSE", "RADIOXTALPRESTART", "RXMARGIN",
-                                 "RXMARGINRESYNC"};
-    bool long_time = false;
-    for (const Setting& s : settings)
-        long_time = long_time ||
-                    (s.section && std::string(s.section) == "SYNCTIMING" && s.text == "1e308" &&
-                     std::find(std::begin(times), std::end(times), s.key) != std::end(times));
-    const bool fast_clock = text_of(settings, "LPOSCFREQUENCY") == "1e308";
-    const auto rate = text_of(settings, "br");
-    const bool synchronized = text_of(settings, "rxmode") == "2";
-    std::vector<std::string> warnings;
-    if (fast_clock || long_time)
-        warnings.push_back(std::string("A time is longer than the wake-up timer can count.\n"
-                                       "It has been limited to ") +
-                           (fast_clock ? "0.000" : "131072.000") + " s.");
-    const std::string firmware = " is longer than the firmware can count.\nIt has been limited to ";
-    if (fast_clock && synchronized)
-        warnings.push_back("The channel-state period" + firmware + "0 ms.");
-    if (rate == "1e308" || rate == "-1e308")
-        warnings.push_back("The wake-up preamble" + firmware + "0 ms.");
-    if (fast_clock && synchronized) warnings.push_back("The packet period" + firmware + "0.000 s.");
-    return warnings;
-}
-
 class StateFileLimits : public testsupport::ProjectFixture {
   protected:
     void SetUp() override {
@@ -287,14 +249,26 @@ class StateFileLimits : public testsupport::ProjectFixture {
 
     // Project Open with the given settings, then Calculate and Save as the user does; the
     // config.c that Save wrote. Every integer constant of the generated sources fits its type.
+    // Open tells what its rules held in one warning, the one that reading the file gives;
+    // what Save wrote opens again without one.
     std::string open_calculate_save(const Settings& settings) {
-        return open_calculate_save(settings, limit_warnings(settings));
+        SCOPED_TRACE(describe(settings));
+        project_dir_.put(STATE_FILE_NAME, state_file(settings));
+        init_clean();
+        EXPECT_EQ(read_xml(project_ / STATE_FILE_NAME), 0);
+        const std::string told = take_applied_limits().text();
+        const std::string config = open_calculate_save(
+            settings, told.empty() ? std::vector<std::string>{} : std::vector<std::string>{told});
+        open_project(fe_, *project_dir_.text_of(STATE_FILE_NAME));
+        EXPECT_NO_THROW(fe_.check_script_done());
+        return config;
     }
     // The same with the warnings that Open shows, in their order.
     std::string open_calculate_save(const Settings& settings,
                                     const std::vector<std::string>& warnings) {
         SCOPED_TRACE(describe(settings));
         open_project(fe_, state_file(settings), warnings);
+        EXPECT_NO_THROW(fe_.check_script_done());
         calcregs();
         EXPECT_EQ(saveout(0), 0);
         expect_constants_in_their_types();
@@ -337,13 +311,15 @@ TEST_F(StateFileLimits, LongPreamblesAndCountsDoNotWrapInTheConstants) {
          {"qmradio_phy_preamble_wor_longlen = 3906;", "qmradio_phy_preamble_wor_len = 96;"}},
         {{{"SYNCTIMING", "RESYNCNLOST", "2147483647"}}, {"qmradio_sync_slave_resyncloss = 255;"}},
         {{{"SYNCTIMING", "RESYNCNLOST", "254"}}, {"qmradio_sync_slave_resyncloss = 255;"}},
-        // Counts past the timer's stay at its limit, the unsigned 0xFFFFFFFF, where one more
-        // tick used to wrap them to 0: an acknowledgement time-out on a master clock of 1e308 Hz.
+        // The clock is held to the panel's 1 kHz to 1 MHz, its precision to 10000 ppm.
         {{{"MODE", "txmode", "1"}, {"SYNCTIMING", "LPOSCFREQUENCY", "1e308"}},
-         {"qmradio_framing_ack_timeout = 4294967295;", "qmradio_sync_period = 4294967295;"}},
-        // Outside the synchronized mode the slave's bound is held at its type's limit, where
-        // 1600 more used to wrap it to 1599.
-        {{{"SYNCTIMING", "LPOSCPPM", "1e308"}}, {"qmradio_sync_slave_maxperiod = 32767;"}},
+         {"qmradio_sync_period = 1000000;"}},
+        {{{"MODE", "txmode", "1"}, {"SYNCTIMING", "LPOSCFREQUENCY", "1e-300"}},
+         {"qmradio_sync_period = 1000;"}},
+        // Outside the synchronized mode the slave's bound is held at its type's limit: at
+        // 10000 ppm a period of 10 s needs 2 * 0.1 s * 32 in ticks of 32768 Hz, plus 1600.
+        {{{"MODE", "packetgap", "10000"}, {"SYNCTIMING", "LPOSCPPM", "1e308"}},
+         {"qmradio_sync_slave_maxperiod = 32767;"}},
         {{{"PHY", "nrchannels", "1000000"}},
          {"qmradio_phy_nrchannels = 255;", "qmradio_phy_chanfreq[255] = {",
           "qmradio_phy_chanpllrng[255];"}},
@@ -373,33 +349,77 @@ TEST_F(StateFileLimits, LongPreamblesAndCountsDoNotWrapInTheConstants) {
     }
 }
 
-// Times that a file holds beyond what the firmware counts in the synchronized mode's clock
-// and at its rate are limited on Open, with one warning each, and open again without one.
+// Times that a file holds beyond what the firmware of its mode counts are limited on Open,
+// told in one warning, and the project counts as changed; saved, it opens again without one.
+// What the mode does not use is kept, its constant held in its type.
 TEST_F(StateFileLimits, TimesTheFirmwareCannotCountAreLimitedOnceOnOpen) {
-    const Settings settings = {{"MODE", "rxmode", "2"},
-                               {"MODE", "txmode", "1"},
-                               {"MODE", "packetgap", "100000"},
-                               {"PHY", "acq_channelstate", "0"},
-                               {"PHY", "channelstate_per", "300000"},
-                               {"PHY", "br", "2000000"},
-                               {"FRAMING", "wakeup_preamble_len", "100000"}};
     const std::string firmware = " is longer than the firmware can count.\nIt has been limited to ";
-    // 65535 ticks of 32768 Hz; 2000 bits a ms beside 32 preamble bits; 2 * 200 ppm of drift
-    // over the period, 32-fold in ticks, plus 1600 within the slave's int16_t.
-    open_project(fe_, state_file(settings),
-                 {"The channel-state period" + firmware + "1999 ms.",
-                  "The wake-up preamble" + firmware + "8388 ms.",
-                  "The packet period" + firmware + "74.307 s."});
-    EXPECT_EQ(get_phy_channelstate_per(), 1999);
-    EXPECT_EQ(state_get_wakeup_preamble_len_ms(), 8388);
-    EXPECT_EQ(state_get_packetper(), 74.307);
-    calcregs();
-    EXPECT_EQ(saveout(0), 0);
+    const Settings long_times = {{"MODE", "packetgap", "100000"},
+                                 {"PHY", "acq_channelstate", "0"},
+                                 {"PHY", "channelstate_per", "300000"},
+                                 {"PHY", "br", "2000000"},
+                                 {"FRAMING", "wakeup_preamble_len", "100000"}};
+    const struct {
+        const char* rxmode;
+        const char* txmode;
+        std::string warning;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // 2 * 200 ppm of drift over the period, 32-fold in ticks of 32768 Hz, plus 1600 within
+        // the slave's int16_t; the channel-state period held in its uint16_t.
+        {"2",
+         "1",
+         "The packet period" + firmware + "74.307 s.",
+         {"qmradio_phy_cs_period = 65535;", "qmradio_sync_slave_maxperiod = 32767;"}},
+        // 2000 bits a ms beside 32 preamble bits.
+        {"1",
+         "0",
+         "The wake-up preamble" + firmware + "8388 ms.",
+         {"qmradio_phy_preamble_wor_longlen = 65531;", "qmradio_phy_preamble_wor_len = 96;"}},
+        // Continuous receive counts the channel-state period on the 640 Hz oscillator.
+        {"0", "0", "", {"qmradio_phy_cs_period = 41943;", "qmradio_sync_slave_maxperiod = 32767;"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("receive mode ") + c.rxmode);
+        Settings settings = long_times;
+        settings.push_back({"MODE", "rxmode", c.rxmode});
+        settings.push_back({"MODE", "txmode", c.txmode});
+        open_project(fe_, state_file(settings),
+                     c.warning.empty() ? std::vector<std::string>{}
+                                       : std::vector<std::string>{c.warning});
+        EXPECT_NO_THROW(fe_.check_script_done());
+        EXPECT_EQ(wlstate, c.warning.empty() ? WlState::Saved : WlState::Calculated);
+        calcregs();
+        EXPECT_EQ(saveout(0), 0);
+        expect_constants_in_their_types();
+        const std::string config = generated("config.c");
+        for (const std::string& line : c.lines)
+            EXPECT_NE(config.find(line), std::string::npos) << line;
 
-    const std::string saved = *project_dir_.text_of(STATE_FILE_NAME);
-    open_project(fe_, saved);
-    EXPECT_NO_THROW(fe_.check_script_done());
-    EXPECT_EQ(state_get_packetper(), 74.307);
+        const std::string saved = *project_dir_.text_of(STATE_FILE_NAME);
+        open_project(fe_, saved);
+        EXPECT_NO_THROW(fe_.check_script_done());
+        EXPECT_EQ(wlstate, WlState::Saved);
+        EXPECT_EQ(get_phy_channelstate_per(), 65535);
+    }
+}
+
+// A clock below any the panel offers, which once made the longest synchronized period an
+// endless search, is held to the panel's 1 kHz on Open.
+TEST_F(StateFileLimits, AClockOfAlmostNothingOpensAtOnce) {
+    const struct {
+        const char* text;
+        double hz;
+    } cases[] = {
+        {"1e-300", 1000.0}, {"4.9e-324", 1000.0}, {"0", 1000.0},   {"-1e308", 1000.0},
+        {"1e308", 1e6},     {"inf", 32768.0},     {"nan", 32768.0}}; // not numbers: not taken
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        open_calculate_save(with_mode(
+            {{"SYNCTIMING", "LPOSCFREQUENCY", c.text}, {"MODE", "packetgap", "100000"}}, 2));
+        EXPECT_EQ(get_lpxoscfrequency(), c.hz);
+        EXPECT_TRUE(std::isfinite(get_resync_timeout_after_powerup()));
+    }
 }
 
 // The counts that the firmware holds in small types, at the limit of their read form, at the
@@ -425,15 +445,15 @@ TEST_F(StateFileLimits, CountsAtTheirLimitsFitAtTheSlowestAndFastestRatesAndCloc
         return s;
     };
     const std::string firmware = " is longer than the firmware can count.\nIt has been limited to ";
-    // At 2 MS/s 2000 bits a ms beside 65535 preamble bits; 65535 ticks of 1 MHz.
+    // At 2 MS/s 2000 bits a ms beside 65535 preamble bits, in wake on radio; the channel-state
+    // period is kept where it is not acquired.
     const std::string wakeup = "The wake-up preamble" + firmware + "8355 ms.";
-    const std::string channelstate = "The channel-state period" + firmware + "65 ms.";
     const struct {
         Settings settings;
         std::vector<std::string> warnings[3]; // by receive mode
     } cases[] = {
         {at("100", "1000"), {{}, {}, {}}},
-        {at("2000000", "1000000"), {{wakeup}, {wakeup}, {channelstate, wakeup}}},
+        {at("2000000", "1000000"), {{}, {wakeup}, {}}},
     };
     for (const auto& c : cases)
         for (std::size_t mode = 0; mode < 3; ++mode)

@@ -20,8 +20,8 @@ Panel uir_panels::main_panel() {
                 {UIR_CONTROL(MAINPNL_DECORATION)},
                 // Its label "s" is its unit: it reads on from the "every" of the TX boxes.
                 {UIR_CONTROL(MAINPNL_PACKETGAP), .kind = Kind::Numeric, .type = ValueType::Double,
-                 .value = 10.0, .min = 0.0, .max = 86400.0, .precision = 3, .unit = "s",
-                 .callback = "packetgap_CB", .layout = {mode, 0, 1}},
+                 .value = 10.0, .min = 0.0, .max = 86400.0, .range_check = true, .precision = 3,
+                 .unit = "s", .callback = "packetgap_CB", .layout = {mode, 0, 1}},
                 {UIR_CONTROL(MAINPNL_TX_PERIODIC), .kind = Kind::CheckBox, .type = ValueType::Int,
                  .label = "TX periodic (LPOSC), every", .value = 1, .callback = "tx_periodic_CB",
                  .layout = {mode, 0, 0}},
@@ -72,9 +72,8 @@ Panel uir_panels::main_panel() {
                  .callback = "tx_ondemand_CB", .layout = {mode, 2, 0}},
                 // The firmware counts the retransmissions in a uint8_t.
                 {UIR_CONTROL(MAINPNL_ACKNRRETX), .kind = Kind::Numeric, .type = ValueType::Int,
-                 .label = "Max number of retransmissions", .value = 0, .min = 0, .max = 255,
-                 .range_check = true, .dimmed = true, .callback = "acknrretx_CB",
-                 .layout = {mode, 6, 1}},
+                 .label = "Max number of retransmissions", .value = 0, .firmware = {CType::UInt8},
+                 .dimmed = true, .callback = "acknrretx_CB", .layout = {mode, 6, 1}},
                 {UIR_CONTROL(MAINPNL_RXSYNC), .kind = Kind::CheckBox, .type = ValueType::Int,
                  .label = "RX Synchronized with TX", .value = 0, .callback = "rxsync_CB",
                  .layout = {mode, 5, 0}},

@@ -90,8 +90,8 @@ Panel uir_panels::wor_panel() {
              .layout = {trigger, 0, 0, 2}},
             // The period divides the current model, so 0 ms is outside its range.
             {UIR_CONTROL(WORPNL_WORPER), .kind = Kind::Numeric, .type = ValueType::Int,
-             .label = "Wake-up period", .value = 1000, .min = 1, .max = 65535, .range_check = true,
-             .callback = "worper_CB", .layout = {wakeup, 0, 0}},
+             .label = "Wake-up period", .value = 1000, .min = 1, .max = 65535,
+             .firmware = {CType::UInt16, 0.64}, .callback = "worper_CB", .layout = {wakeup, 0, 0}},
             {UIR_CONTROL(WORPNL_DECORATION_14)},
             {UIR_CONTROL(WORPNL_AFC_MSG2), .kind = Kind::TextMsg, .type = ValueType::Text,
              .text = "RXBW may cover less than half of the spectrum.\nIncrease BW or use a more "
