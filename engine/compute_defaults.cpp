@@ -186,10 +186,16 @@ double get_empirical_optimal_modh() {
     }
 }
 
-void set_optimal_dev_and_bw() {
-    const double br = get_br();
-    const double m = get_empirical_optimal_modh();
-    const int modulation = get_modulation();
+namespace {
+
+// Bandwidth, index and deviation of set_optimal_dev_and_bw; m is the empirical index.
+void set_dev_and_bw(int modulation, double br, double m) {
+    if (is_ask_psk_modulation(modulation)) {
+        set_bw(br);
+        set_modh(m);
+        adjust_halfdev();
+        return;
+    }
     switch (modulation) {
     case MOD_MSK:
         set_bw(bw_factor_fsk * br);
@@ -219,13 +225,14 @@ void set_optimal_dev_and_bw() {
         set_modh(0.0);
         break;
     default: // MOD_FSK_INNERLOOP and unknown codes keep their values
-        if (is_ask_psk_modulation(modulation)) {
-            set_bw(br);
-            set_modh(m);
-            adjust_halfdev();
-        }
         break;
     }
+}
+
+} // namespace
+
+void set_optimal_dev_and_bw() {
+    set_dev_and_bw(get_modulation(), get_br(), get_empirical_optimal_modh());
     call_hook(panel_hooks.check_phy);
 }
 

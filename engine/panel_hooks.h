@@ -1,9 +1,10 @@
 #pragma once
-// The panel functions (ui/) that the engine calls. The rules and computations refresh panels
-// and read the run state, but the engine sits below the panels and cannot include them, so it
-// calls them through this table. The ui layer fills every entry in one place at start-up
-// (install_panel_hooks in ui/QM_Wavelore.cpp), and start-up stops when one is still empty.
-// Engine tests without the panels may leave entries empty; call_hook skips those.
+// The panel functions (ui/) that the engine and the state file (output/fileio_xml_*.cpp)
+// call. The rules and computations refresh panels and read the run state, but the engine and
+// output sit below the panels and cannot include them, so they call them through this table.
+// The ui layer fills every entry in one place at start-up (install_panel_hooks in
+// ui/QM_Wavelore.cpp), and start-up stops when one is still empty. Engine tests without the
+// panels may leave entries empty; call_hook skips those.
 //
 // No entry has a default initializer, so the ui layer's designated initializer has to name
 // each one (g++ warns of one left out); the global and PanelHooks{} start empty.

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,33 +52,132 @@ void set_name(qm7310_reg& r, std::string_view name) {
 // low 8 bits, so neither can be fooled by wrap-around.
 constexpr HexForm tab_hex{.leading_space = true, .sign = true, .prefix = HexForm::Prefix::Optional};
 
-// Words that an identifier of the generated firmware must not be, in ASCII order: the
-// keywords of C90 to C23, the firmware compiler's keywords in their plain spelling (reserved
-// by its older versions and its own language modes) and its predefined SDCC macro, the
-// fixed-width types of the template headers, and the controller's special registers, which
-// a register write of that name would reach instead of the radio's.
-constexpr std::string_view reserved_names[] = {
-    "DIRA",          "DIRB",       "DIRC",          "DIRR",          "PALTRADIO", "PINA",
-    "PINB",          "PINC",       "PINR",          "PORTA",         "PORTB",     "PORTC",
-    "PORTR",         "SDCC",       "WTCFG0",        "WTCNT0H",       "WTCNT0L",   "_Alignas",
-    "_Alignof",      "_Atomic",    "_BitInt",       "_Bool",         "_Complex",  "_Decimal128",
-    "_Decimal32",    "_Decimal64", "_Generic",      "_Imaginary",    "_Noreturn", "_Static_assert",
-    "_Thread_local", "_asm",       "_endasm",       "_naked",        "_overlay",  "alignas",
-    "alignof",       "at",         "auto",          "banked",        "bit",       "bool",
-    "break",         "case",       "char",          "code",          "const",     "constexpr",
-    "continue",      "critical",   "data",          "default",       "do",        "double",
-    "eeprom",        "else",       "enum",          "extern",        "false",     "far",
-    "flash",         "float",      "for",           "goto",          "idata",     "if",
-    "inline",        "int",        "int16_t",       "int32_t",       "int64_t",   "int8_t",
-    "interrupt",     "long",       "near",          "nonbanked",     "nullptr",   "pdata",
-    "reentrant",     "register",   "restrict",      "return",        "sbit",      "sfr",
-    "sfr16",         "sfr32",      "shadowregs",    "short",         "signed",    "sizeof",
-    "sram",          "static",     "static_assert", "struct",        "switch",    "thread_local",
-    "true",          "typedef",    "typeof",        "typeof_unqual", "uint16_t",  "uint32_t",
-    "uint64_t",      "uint8_t",    "union",         "unsigned",      "using",     "void",
-    "volatile",      "while",      "wparam",        "xdata",
+// Names that no register can have, each list in ASCII order. Each register name becomes a
+// macro of the firmware's register header (#define NAME EASYQM7310_REG(addr)) and the left
+// side of an assignment in the generated config.c, which SDCC 4.2 compiles (-mmcs51) in its
+// default --std-sdcc11 mode or in another that the project names. The compiler's plain
+// words (at, bit, code, data, idata, interrupt, pdata, reentrant, sfr, using, xdata, asm,
+// ...) are names in every mode of SDCC 4.2 and are not listed; its underscored keywords and
+// macros are refused whole by is_register_name. Nor are the names listed that the template
+// headers give their own routines and constants.
+
+// The keywords of C90 to C23 and the _Pragma operator, which are no identifiers. SDCC 4.2
+// refuses the C90 keywords, _Pragma, _Alignas, _Alignof, _Generic, _Noreturn, _Static_assert
+// and _Thread_local in every mode, _Bool, inline and restrict from C99 on, and alignas,
+// alignof, bool and static_assert in its C2X modes. It still takes _Atomic, _BitInt,
+// _Complex, _Decimal32, _Decimal64, _Decimal128, _Imaginary, constexpr, false, nullptr,
+// thread_local, true, typeof and typeof_unqual for names, which a compiler of C23 refuses.
+constexpr std::string_view c_keywords[] = {
+    "_Alignas",
+    "_Alignof",
+    "_Atomic",
+    "_BitInt",
+    "_Bool",
+    "_Complex",
+    "_Decimal128",
+    "_Decimal32",
+    "_Decimal64",
+    "_Generic",
+    "_Imaginary",
+    "_Noreturn",
+    "_Pragma",
+    "_Static_assert",
+    "_Thread_local",
+    "alignas",
+    "alignof",
+    "auto",
+    "bool",
+    "break",
+    "case",
+    "char",
+    "const",
+    "constexpr",
+    "continue",
+    "default",
+    "do",
+    "double",
+    "else",
+    "enum",
+    "extern",
+    "false",
+    "float",
+    "for",
+    "goto",
+    "if",
+    "inline",
+    "int",
+    "long",
+    "nullptr",
+    "register",
+    "restrict",
+    "return",
+    "short",
+    "signed",
+    "sizeof",
+    "static",
+    "static_assert",
+    "struct",
+    "switch",
+    "thread_local",
+    "true",
+    "typedef",
+    "typeof",
+    "typeof_unqual",
+    "union",
+    "unsigned",
+    "void",
+    "volatile",
+    "while",
 };
-static_assert(std::is_sorted(std::begin(reserved_names), std::end(reserved_names)));
+
+// Every type and macro of <stdint.h>, which the generated code includes (libqmtypes.h), and
+// its guard _STDINT_H. SDCC refuses a type or an object-like macro (INT8_MAX) as a variable;
+// as a macro of the register header the name would define a macro again (INT8_C too) or a
+// type away for the code after it.
+constexpr std::string_view stdint_names[] = {
+    "INT16_C",         "INT16_MAX",        "INT16_MIN",        "INT32_C",
+    "INT32_MAX",       "INT32_MIN",        "INT64_C",          "INT64_MAX",
+    "INT64_MIN",       "INT8_C",           "INT8_MAX",         "INT8_MIN",
+    "INTMAX_C",        "INTMAX_MAX",       "INTMAX_MIN",       "INTPTR_MAX",
+    "INTPTR_MIN",      "INT_FAST16_MAX",   "INT_FAST16_MIN",   "INT_FAST32_MAX",
+    "INT_FAST32_MIN",  "INT_FAST64_MAX",   "INT_FAST64_MIN",   "INT_FAST8_MAX",
+    "INT_FAST8_MIN",   "INT_LEAST16_MAX",  "INT_LEAST16_MIN",  "INT_LEAST32_MAX",
+    "INT_LEAST32_MIN", "INT_LEAST64_MAX",  "INT_LEAST64_MIN",  "INT_LEAST8_MAX",
+    "INT_LEAST8_MIN",  "PTRDIFF_MAX",      "PTRDIFF_MIN",      "SIG_ATOMIC_MAX",
+    "SIG_ATOMIC_MIN",  "SIZE_MAX",         "UINT16_C",         "UINT16_MAX",
+    "UINT32_C",        "UINT32_MAX",       "UINT64_C",         "UINT64_MAX",
+    "UINT8_C",         "UINT8_MAX",        "UINTMAX_C",        "UINTMAX_MAX",
+    "UINTPTR_MAX",     "UINT_FAST16_MAX",  "UINT_FAST32_MAX",  "UINT_FAST64_MAX",
+    "UINT_FAST8_MAX",  "UINT_LEAST16_MAX", "UINT_LEAST32_MAX", "UINT_LEAST64_MAX",
+    "UINT_LEAST8_MAX", "WCHAR_MAX",        "WCHAR_MIN",        "WINT_MAX",
+    "WINT_MIN",        "_STDINT_H",        "int16_t",          "int32_t",
+    "int64_t",         "int8_t",           "int_fast16_t",     "int_fast32_t",
+    "int_fast64_t",    "int_fast8_t",      "int_least16_t",    "int_least32_t",
+    "int_least64_t",   "int_least8_t",     "intmax_t",         "intptr_t",
+    "uint16_t",        "uint32_t",         "uint64_t",         "uint8_t",
+    "uint_fast16_t",   "uint_fast32_t",    "uint_fast64_t",    "uint_fast8_t",
+    "uint_least16_t",  "uint_least32_t",   "uint_least64_t",   "uint_least8_t",
+    "uintmax_t",       "uintptr_t",
+};
+
+// SDCC, the macro that SDCC predefines in its sdcc modes (the default), and defined, which no
+// macro may be called.
+constexpr std::string_view macro_names[] = {
+    "SDCC",
+    "defined",
+};
+
+// The controller's special registers (qm2196.h): such a name compiles, but the register write
+// of the generated set-up would reach that special register instead of the radio's.
+constexpr std::string_view controller_registers[] = {
+    "DIRA", "DIRB",  "DIRC",  "DIRR",  "PALTRADIO", "PINA",   "PINB",    "PINC",
+    "PINR", "PORTA", "PORTB", "PORTC", "PORTR",     "WTCFG0", "WTCNT0H", "WTCNT0L",
+};
+
+constexpr std::span<const std::string_view> reserved_lists[] = {c_keywords, stdint_names,
+                                                                macro_names, controller_registers};
+static_assert(std::all_of(std::begin(reserved_lists), std::end(reserved_lists),
+                          [](auto names) { return std::is_sorted(names.begin(), names.end()); }));
 
 // "%s %x %x": name, table index and reset value; anything after the third field is ignored.
 // A name that is no usable register name, or a negative index, makes the line a bad one.
@@ -145,7 +245,9 @@ bool is_register_name(std::string_view s) {
     return !s.empty() && letter(s.front()) &&
            std::all_of(s.begin(), s.end(), [&](char c) { return letter(c) || digit(c); }) &&
            !s.starts_with("__") &&
-           !std::binary_search(std::begin(reserved_names), std::end(reserved_names), s);
+           std::none_of(std::begin(reserved_lists), std::end(reserved_lists), [s](auto names) {
+               return std::binary_search(names.begin(), names.end(), s);
+           });
 }
 
 void load_description(std::string_view text, qm7310_reg (&table)[QM7310_NUM_REGS]) {

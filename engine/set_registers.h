@@ -9,9 +9,10 @@
 void InitRegisters(int keep);
 
 // A name of the description file that the generated firmware can use for a register: a C
-// identifier that is no keyword of C or of the firmware's compiler, does not begin with two
-// underscores (the compiler's keywords and macros, the template's calling-convention macros),
-// and is no type or controller register of the template headers.
+// identifier that does not begin with two underscores (the compiler's keywords and macros,
+// the template's calling-convention macros) and is no keyword of C, not "defined", no type
+// or macro of <stdint.h>, no macro that the compiler predefines and no controller register
+// of the template headers.
 bool is_register_name(std::string_view name);
 
 // The table as a clean reload leaves it for the text of a description file: every entry its

@@ -3,6 +3,7 @@
 #include "engine/panel_hooks.h"
 #include "platform/sys/files.h"
 #include "platform/sys/program_dir.h"
+#include "platform/ui/callbacks.h"
 #include "platform/ui/frontend.h"
 #include "platform/ui/userint.h"
 #include "ui/control.h"
@@ -112,6 +113,15 @@ bool panel_hooks_complete(const PanelHooks& h) {
     return missing == nullptr;
 }
 
+bool callbacks_complete(const std::vector<uir::Panel>& resource) {
+    const std::vector<ui::UnregisteredCallback> missing = ui::unregistered_callbacks(resource);
+    for (const ui::UnregisteredCallback& m : missing)
+        std::fprintf(stderr,
+                     "QM-WaveLore: start-up stopped: the callback %s (%s, %s) is not registered\n",
+                     m.callback.c_str(), m.panel.c_str(), m.where.c_str());
+    return missing.empty();
+}
+
 void start_wavelore() {
     read_zavarizidu_path();
     set_wlstate(WlState::NoProject);
@@ -123,6 +133,7 @@ int WinMain() {
     if (!ui::front_end()) return -1;
     if (!program_data_found()) return -1;
     install_user_interface();
+    if (!callbacks_complete(qm_wavelore_resource())) return -1;
     if (!panel_hooks_complete(panel_hooks)) return -1;
     if (!load_panels()) return -1;
     start_wavelore();

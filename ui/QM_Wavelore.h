@@ -1,5 +1,8 @@
 #pragma once
 // Start-up of the tool.
+#include "platform/ui/uir.h"
+
+#include <vector>
 
 struct PanelHooks;
 
@@ -18,3 +21,7 @@ void install_user_interface();
 
 // True when every entry of h is set; otherwise names the first empty one on stderr.
 bool panel_hooks_complete(const PanelHooks& h);
+
+// True when a function is registered for every callback that resource names; otherwise
+// names each missing one on stderr, with its panel and control or menu item.
+bool callbacks_complete(const std::vector<uir::Panel>& resource);

@@ -37,6 +37,21 @@ void clear_callbacks() {
     registry<MenuCallbackPtr>().clear();
 }
 
+std::vector<UnregisteredCallback> unregistered_callbacks(const std::vector<uir::Panel>& panels) {
+    std::vector<UnregisteredCallback> missing;
+    for (const uir::Panel& panel : panels) {
+        for (const uir::Control& c : panel.controls)
+            if (!c.callback.empty() && !find_ctrl_callback(c.callback))
+                missing.push_back({c.callback, panel.constant, "control " + c.constant});
+        for (const uir::Menu& menu : panel.menus)
+            for (const uir::MenuItem& item : menu.items)
+                if (!item.callback.empty() && !find_menu_callback(item.callback))
+                    missing.push_back({item.callback, panel.constant,
+                                       "menu item " + menu.label + " > " + item.label});
+    }
+    return missing;
+}
+
 } // namespace ui
 
 void RegisterCallback(const std::string& name, CtrlCallbackPtr callback) {

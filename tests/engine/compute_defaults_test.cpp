@@ -124,9 +124,11 @@ TEST_F(DefaultsTest, FrequencyPossible) {
 }
 
 // Every case starts from bandwidth 1234 Hz, index 0.3 and deviation 5000 Hz, so that a value
-// left alone shows.
+// left alone shows. Every ASK and PSK code takes one symbol rate of bandwidth and no
+// deviation; the inner-loop FSK and a code outside 0 to 14 keep their values.
 TEST_F(DefaultsTest, OptimalDeviationAndBandwidth) {
     offer_all_modulations();
+    ASSERT_EQ(InsertListItem(PhyPnlNum, PHY_MODULATION, -1, "code 15", 15), 0);
     const struct {
         int modulation;
         double br;
@@ -139,8 +141,13 @@ TEST_F(DefaultsTest, OptimalDeviationAndBandwidth) {
         {11, 9600, 2.0 / 3.0, 24000, 3200},
         {7, 10000, 0.5, 15000, 2500},
         {0, 10000, 0.0, 10000, 0.0},
+        {1, 10000, 0.0, 10000, 0.0},
+        {2, 10000, 0.0, 10000, 0.0},
+        {3, 10000, 0.0, 10000, 0.0},
+        {4, 10000, 0.0, 10000, 0.0},
         {5, 10000, 0.0, 10000, 0.0},
         {6, 10000, 0.3, 1234, 5000},   // nothing changes
+        {15, 10000, 0.3, 1234, 5000},  // nothing changes
         {12, 10000, 0.0, 25000, 5000}, // the deviation is kept
         {13, 10000, 0.0, 25000, 0.0},
         {14, 10000, 0.0, 25000, 0.0},

@@ -184,21 +184,43 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"name_bad_past_30", name40.substr(0, 32) + "\xFF 57 1\n", 0x057, "", 0},
         LineCase{"bad_name_leaves_earlier_line", "QM7310_GOOD 58 3\nQM7310.BAD 58 4\n", 0x058,
                  "QM7310_GOOD", 3},
-        // Nor may it be a word of C or of the firmware's compiler, or a name the template
-        // headers give a type or a controller register.
+        // Nor may it be a keyword of C, a word of the firmware's compiler, a name of <stdint.h>
+        // or a controller register of the template headers.
         LineCase{"name_c_keyword", "int 59 1\n", 0x059, "", 0},
         LineCase{"name_c23_keyword", "bool 5A 1\n", 0x05A, "", 0},
         LineCase{"name_c11_keyword", "_Atomic 5B 1\n", 0x05B, "", 0},
-        LineCase{"name_compiler_keyword", "xdata 5C 1\n", 0x05C, "", 0},
+        LineCase{"name_c99_keyword", "inline 65 1\n", 0x065, "", 0},
+        LineCase{"name_c23_keyword_compiler_takes", "nullptr 66 1\n", 0x066, "", 0},
+        LineCase{"name_pragma_operator", "_Pragma 67 1\n", 0x067, "", 0},
+        LineCase{"name_defined", "defined 68 1\n", 0x068, "", 0},
         LineCase{"name_compiler_keyword_underscored", "__xdata 5D 1\n", 0x05D, "", 0},
         LineCase{"name_compiler_macro", "__SDCC 5E 1\n", 0x05E, "", 0},
+        LineCase{"name_compiler_plain_macro", "SDCC 69 1\n", 0x069, "", 0},
         LineCase{"name_template_macro", "__reentrantb 5F 1\n", 0x05F, "", 0},
         LineCase{"name_fixed_width_type", "uint8_t 60 1\n", 0x060, "", 0},
+        LineCase{"name_least_width_type", "int_least8_t 6A 1\n", 0x06A, "", 0},
+        LineCase{"name_fast_width_type", "uint_fast16_t 6B 1\n", 0x06B, "", 0},
+        LineCase{"name_pointer_width_type", "uintptr_t 6C 1\n", 0x06C, "", 0},
+        LineCase{"name_greatest_width_type", "intmax_t 6D 1\n", 0x06D, "", 0},
+        LineCase{"name_limit_macro", "INT8_MAX 6E 1\n", 0x06E, "", 0},
+        LineCase{"name_size_limit_macro", "SIZE_MAX 6F 1\n", 0x06F, "", 0},
+        LineCase{"name_constant_macro", "UINT16_C 70 1\n", 0x070, "", 0},
+        LineCase{"name_stdint_guard", "_STDINT_H 71 1\n", 0x071, "", 0},
         LineCase{"name_controller_register", "PORTR 61 1\n", 0x061, "", 0},
-        LineCase{"keyword_leaves_earlier_line", "QM7310_GOOD 62 3\nsfr16 62 4\n", 0x062,
+        LineCase{"keyword_leaves_earlier_line", "QM7310_GOOD 62 3\nstatic 62 4\n", 0x062,
                  "QM7310_GOOD", 3},
         LineCase{"keyword_inside_a_name", "int_xdata 63 2\n", 0x063, "int_xdata", 2},
-        LineCase{"keyword_other_case", "INT 64 2\n", 0x064, "INT", 2}),
+        LineCase{"keyword_other_case", "INT 64 2\n", 0x064, "INT", 2},
+        // The compiler's plain words are names in every one of its modes, and so is a macro
+        // that <stdint.h> defines only on request.
+        LineCase{"compiler_word_xdata", "xdata 5C 1\n", 0x05C, "xdata", 1},
+        LineCase{"compiler_word_code", "code 72 1\n", 0x072, "code", 1},
+        LineCase{"compiler_word_at", "at 73 1\n", 0x073, "at", 1},
+        LineCase{"compiler_word_sfr16", "sfr16 74 1\n", 0x074, "sfr16", 1},
+        LineCase{"compiler_word_interrupt", "interrupt 75 1\n", 0x075, "interrupt", 1},
+        LineCase{"compiler_word_single_underscore", "_asm 76 1\n", 0x076, "_asm", 1},
+        LineCase{"compiler_word_asm", "asm 77 1\n", 0x077, "asm", 1},
+        LineCase{"bounds_checking_macro", "RSIZE_MAX 78 1\n", 0x078, "RSIZE_MAX", 1}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Every reload reads the file as it is then, however little it changed since the last one.

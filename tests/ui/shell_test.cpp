@@ -292,6 +292,44 @@ TEST_F(Shell, StartUpRefusesAnEmptyPanelFunction) {
     });
 }
 
+TEST_F(Shell, StartUpRegistersEveryCallbackTheResourceNames) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(callbacks_complete(qm_wavelore_resource()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Controls and menu items without a callback, with a registered one, with one that nothing
+// registers and with one registered only for the other kind.
+TEST_F(Shell, StartUpRefusesACallbackThatNothingRegisters) {
+    const auto button = [](int id, const char* constant, const char* callback) {
+        uir::Control c;
+        c.id = id;
+        c.constant = constant;
+        c.kind = uir::Kind::Button;
+        c.callback = callback;
+        return c;
+    };
+    uir::Panel panel;
+    panel.number = 1;
+    panel.constant = "TESTPNL";
+    panel.controls = {button(1, "TESTPNL_PLAIN", ""), button(2, "TESTPNL_QUIT", "Quit"),
+                      button(3, "TESTPNL_GO", "go_CB"),
+                      button(4, "TESTPNL_NEW", "menu_newproject_CB")};
+    panel.menus = {{"Project",
+                    {{1, "Plain", "", false},
+                     {2, "New", "menu_newproject_CB", false},
+                     {3, "Run", "run_CB", false},
+                     {4, "Quit", "Quit", false}}}};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(callbacks_complete({panel}));
+    const std::string stopped = "QM-WaveLore: start-up stopped: the callback ";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              stopped + "go_CB (TESTPNL, control TESTPNL_GO) is not registered\n" + stopped +
+                  "menu_newproject_CB (TESTPNL, control TESTPNL_NEW) is not registered\n" +
+                  stopped + "run_CB (TESTPNL, menu item Project > Run) is not registered\n" +
+                  stopped + "Quit (TESTPNL, menu item Project > Quit) is not registered\n");
+}
+
 // Whatever a test of the tool changes, its fixture puts back as the program starts.
 class StartedAndChanged : public testsupport::ToolFixture {
   public:
