@@ -112,6 +112,7 @@ bool panel_hooks_complete(const PanelHooks& h) {
 }
 
 void start_wavelore() {
+    vcocal_delete_leftovers();
     read_zavarizidu_path();
     set_wlstate(WlState::NoProject);
     SetPanelAttribute(MainPnlNum, ATTR_TITLE, PanelTitle);
