@@ -45,8 +45,11 @@ TerminationSignals::TerminationSignals(std::function<void()> on_signal)
     action.sa_handler = write_signal_byte;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    // A signal that we were started ignoring (nohup, a background job) stays ignored.
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
-        ::sigaction(kEndingSignals[i], &action, &previous[i]);
+        if (::sigaction(kEndingSignals[i], nullptr, &previous[i]) == 0 &&
+            previous[i].sa_handler != SIG_IGN)
+            ::sigaction(kEndingSignals[i], &action, nullptr);
 }
 
 TerminationSignals::~TerminationSignals() {

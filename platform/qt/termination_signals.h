@@ -11,7 +11,8 @@ namespace qtfe {
 
 class TerminationSignals {
   public:
-    // Installs the handlers, after the QApplication is made; one object at a time.
+    // Installs the handlers, after the QApplication is made, but not for a signal that is
+    // ignored; one object at a time.
     explicit TerminationSignals(std::function<void()> on_signal);
     // Puts the handlers that were there before back.
     ~TerminationSignals();

@@ -9,12 +9,34 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace guitest {
 namespace {
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The signals as a program starts with them, whatever the test runner ignores (nohup), and
+// back as they were afterwards.
+class DefaultEndingSignals {
+  public:
+    DefaultEndingSignals() {
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            ::sigaction(kEndingSignals[i], &dfl, &saved_[i]);
+    }
+    ~DefaultEndingSignals() {
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            ::sigaction(kEndingSignals[i], &saved_[i], nullptr);
+    }
+    DefaultEndingSignals(const DefaultEndingSignals&) = delete;
+    DefaultEndingSignals& operator=(const DefaultEndingSignals&) = delete;
+
+  private:
+    struct sigaction saved_[std::size(kEndingSignals)];
+};
 
 class TerminationTest : public GuiTest {
   protected:
@@ -25,6 +47,7 @@ class TerminationTest : public GuiTest {
             QuitUserInterface(0);
         });
     }
+    DefaultEndingSignals defaults_; // made before SetUp, put back after TearDown
     int ends = 0;
 };
 
@@ -37,6 +60,27 @@ TEST_F(TerminationTest, EachSignalEndsTheEventLoopThroughTheEnd) {
         EXPECT_EQ(run_until_quit(), 0);
         EXPECT_EQ(ends, 1);
     }
+}
+
+class IgnoredSignalTest : public GuiTest {
+  protected:
+    DefaultEndingSignals defaults_;
+};
+
+// As under nohup: a signal that the tool was started ignoring stays ignored.
+TEST_F(IgnoredSignalTest, StaysIgnored) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGHUP, &ignore, nullptr), 0);
+    int ends = 0;
+    front_end->end_on_signals([&] { ++ends; });
+    ASSERT_EQ(std::raise(SIGHUP), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(ends, 0);
+    front_end.reset();
+    struct sigaction after {};
+    ::sigaction(SIGHUP, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN) << "put back as it was";
 }
 
 // What the end does while they are up: ends_while_up, -1 until they are.
@@ -87,9 +131,14 @@ mv "$ctl/pid.tmp" "$ctl/pid"
 while :; do sleep 0.05; done
 )";
 
+class VcoCalTerminationTest : public VcoCalWindowTest {
+  protected:
+    DefaultEndingSignals defaults_;
+};
+
 // The signal comes from outside in the middle of a run: the run ends as with Exit, with the
 // debugger and the run's two files.
-TEST_F(VcoCalWindowTest, TerminationSignalEndsTheRunAsExitDoes) {
+TEST_F(VcoCalTerminationTest, TerminationSignalEndsTheRunAsExitDoes) {
     put_qmprog(staying_qmprog);
     front_end_->end_on_signals(quit_tool);
     DisplayPanel(VcoCalPnlNum);
