@@ -123,6 +123,7 @@ bool callbacks_complete(const std::vector<uir::Panel>& resource) {
 }
 
 void start_wavelore() {
+    vcocal_delete_leftovers();
     read_zavarizidu_path();
     set_wlstate(WlState::NoProject);
     SetPanelAttribute(MainPnlNum, ATTR_TITLE, PanelTitle);

@@ -13,6 +13,7 @@ extern const char PanelTitle[];
 // first screen and runs the event loop. Returns 0 after Quit, -1 when start-up fails.
 int WinMain();
 
+// The first screen, after deleting what killed calibration runs left.
 void start_wavelore();
 
 // The resource into the panel model, every module's callbacks by name and the panel

@@ -102,14 +102,14 @@ void enter_no_project_state() {
     gui_disabled = 1;
 }
 
+} // namespace
+
 // The calibration run works on the open project: it ends with the tool, as with a Close, and
 // takes its temporary files along.
 void quit_tool() {
     InitVcoCalPnl();
     QuitUserInterface(0);
 }
-
-} // namespace
 
 void set_wlstate(WlState s) {
     if (s < WlState::Modified || s > WlState::NoProject) return;

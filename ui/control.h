@@ -18,6 +18,10 @@ void init_clean();
 // one "Warning"; a saved project whose settings were held counts as changed since the save.
 void say_applied_limits();
 
+// Ends a calibration run in progress, with its temporary files, and the event loop: what Exit
+// does once nothing needs saving, and what a termination signal does.
+void quit_tool();
+
 // Commit callbacks of the main panel's EXIT button and of every panel's close button. Quit
 // ends a calibration run in progress, with its temporary files, when it ends the event loop.
 int Quit(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -29,6 +29,9 @@ constexpr int state_idle = 0;
 constexpr int state_running = 1;
 constexpr int state_finished = 2;
 
+// The run's two files are named after it and after the instance that runs it.
+constexpr const char* run_file_prefix = "vco";
+
 // A line longer than this ends the run.
 constexpr std::size_t linebuf_size = 8192;
 
@@ -263,9 +266,9 @@ const char* get_name_vcocal() {
 
 int vcocal_launch() {
     if (vcocal_state == state_running) return -1;
-    const std::optional<fs::path> out = sys::create_temp_file("vco");
+    const std::optional<fs::path> out = sys::create_owned_temp_file(run_file_prefix);
     if (!out) return -1;
-    const std::optional<fs::path> script = sys::create_temp_file("vco");
+    const std::optional<fs::path> script = sys::create_owned_temp_file(run_file_prefix);
     if (!script) {
         sys::delete_temp_file(*out);
         return -1;
@@ -280,7 +283,7 @@ int vcocal_launch() {
             return -1;
         }
     }
-    // create_temp_file has made the output file, so it exists and is empty.
+    // create_owned_temp_file has made the output file, so it exists and is empty.
     const sys::Command cmd{qmprog_path / "qmprog", {script->string()}, {}};
     if (const sys::Status started = vcocal_handle.start(cmd); !started) {
         const std::string line = cmd.program.string() + " \"" + script->string() + "\"";
@@ -381,6 +384,10 @@ void vcocal_abort() {
     vcocal_finish();
     vcocal_state = state_idle;
     vcocal_greyout();
+}
+
+void vcocal_delete_leftovers() {
+    sys::delete_orphaned_temp_files(run_file_prefix);
 }
 
 void vcocal_greyout() {

@@ -39,6 +39,9 @@ void vcocal_read_output();
 void vcocal_finish();
 void vcocal_abort();
 void vcocal_greyout();
+// Deletes the run files of instances that were killed; those of running ones stay. At
+// start-up.
+void vcocal_delete_leftovers();
 // Ends a run in progress, leaves the run idle, drops its records and fit (vcocal_result as
 // at start), clears the log and graphs and hides the panel: when a project is created,
 // opened or closed, and when the tool quits.

@@ -22,7 +22,8 @@ bool no_display() {
 
 } // namespace
 
-int run_qt_application(int argc, char** argv, int (*tool_main)(), const CloseBoxes& close_boxes) {
+int run_qt_application(int argc, char** argv, int (*tool_main)(), const CloseBoxes& close_boxes,
+                       void (*quit_tool)()) {
     if (no_display()) {
         std::fputs("No display: set DISPLAY, or run with QT_QPA_PLATFORM=offscreen or under "
                    "xvfb-run.\n",
@@ -37,6 +38,7 @@ int run_qt_application(int argc, char** argv, int (*tool_main)(), const CloseBox
     // Hidden panels are not closed ones: only the tool's Quit ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
     QtFrontEnd front_end;
+    front_end.end_on_signals(quit_tool);
     front_end.set_close_callback(close_boxes.callback);
     for (const auto& [panel, control] : close_boxes.controls)
         front_end.set_close_control(panel, control);

@@ -2,6 +2,7 @@
 
 #include "platform/qt/panel_window.h"
 #include "platform/qt/popup_dialogs.h"
+#include "platform/qt/termination_signals.h"
 #include "platform/ui/model.h"
 
 #include <QApplication>
@@ -17,6 +18,20 @@ QtFrontEnd::QtFrontEnd() {
 QtFrontEnd::~QtFrontEnd() {
     ui::remove_model_observer(this);
     if (ui::front_end() == this) ui::install_front_end(nullptr);
+}
+
+void QtFrontEnd::end_on_signals(std::function<void()> end) {
+    termination_.reset();
+    termination_ = std::make_unique<TerminationSignals>(std::move(end));
+    termination_->set_enabled(modal_ == 0);
+}
+
+void QtFrontEnd::begin_modal() {
+    if (modal_++ == 0 && termination_) termination_->set_enabled(false);
+}
+
+void QtFrontEnd::end_modal() {
+    if (--modal_ == 0 && termination_) termination_->set_enabled(true);
 }
 
 void QtFrontEnd::set_close_control(const std::string& panel_constant,
@@ -70,19 +85,26 @@ void QtFrontEnd::model_changed(const ui::ModelChange& change) {
 }
 
 void QtFrontEnd::message_popup(const std::string& title, const std::string& message) {
-    run_button_popup({title, message, {"OK", "", ""}, 1, 1, 1});
+    generic_message_popup({title, message, {"OK", "", ""}, 1, 1, 1});
 }
 
 int QtFrontEnd::generic_message_popup(const ui::GenericPopupRequest& request) {
-    return run_button_popup(request);
+    begin_modal();
+    const int answer = run_button_popup(request);
+    end_modal();
+    return answer;
 }
 
 int QtFrontEnd::dir_select_popup(const ui::DirSelectRequest& request, std::string* path) {
-    return run_folder_popup(request, path);
+    begin_modal();
+    const int chosen = run_folder_popup(request, path);
+    end_modal();
+    return chosen;
 }
 
 void QtFrontEnd::begin_wait(const std::string& text) {
     if (waits_++ == 0) {
+        begin_modal();
         busy_ = std::make_unique<BusyDialog>();
         busy_->show();
     }
@@ -98,6 +120,7 @@ void QtFrontEnd::end_wait() {
     // blocks them, and is dropped.
     QApplication::processEvents();
     busy_.reset();
+    end_modal();
 }
 
 void QtFrontEnd::wait_tick() {

@@ -6,6 +6,7 @@
 #include "platform/ui/frontend.h"
 #include "platform/ui/observer.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ namespace qtfe {
 
 class BusyDialog;
 class PanelWindow;
+class TerminationSignals;
 
 class QtFrontEnd : public ui::FrontEnd, public ui::ModelObserver {
   public:
@@ -32,6 +34,11 @@ class QtFrontEnd : public ui::FrontEnd, public ui::ModelObserver {
     // ignores its close box. Both apply to panels loaded afterwards.
     void set_close_control(const std::string& panel_constant, const std::string& control_constant);
     void set_close_callback(const std::string& callback);
+
+    // SIGTERM, SIGINT and SIGHUP run end on the event loop, as a press of Exit would: never
+    // while a popup is up or the tool waits for a child, so that the callback that opened it
+    // has ended first.
+    void end_on_signals(std::function<void()> end);
 
     // The window of a loaded panel; null for an unknown handle.
     QMainWindow* window(int panel) const;
@@ -50,12 +57,17 @@ class QtFrontEnd : public ui::FrontEnd, public ui::ModelObserver {
   private:
     int close_control_of(int panel) const;
     PanelWindow* find_window(int panel) const;
+    // Around a popup or a wait: a termination signal waits for the end of all of them.
+    void begin_modal();
+    void end_modal();
 
     std::map<int, std::unique_ptr<PanelWindow>> windows_;
     std::map<std::string, std::string> close_controls_;
     std::string close_callback_;
     std::unique_ptr<BusyDialog> busy_;
     int waits_ = 0;
+    int modal_ = 0; // popups and waits up
+    std::unique_ptr<TerminationSignals> termination_;
     QEventLoop* loop_ = nullptr;
     bool quit_early_ = false; // quit before the loop ran
     int quit_code_ = 0;

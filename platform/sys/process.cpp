@@ -4,7 +4,8 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <linux/close_range.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -39,70 +40,66 @@ RunResult exit_result(const std::filesystem::path& program, int status) {
     return r;
 }
 
-// The log descriptor is opened here rather than by a spawn file action, so that a log that
-// cannot be opened is told apart from a program that cannot start. It is moved above 2 so
-// that the dup2 onto the standard descriptors always clears close-on-exec.
+// A descriptor of ours moved above 2 (closing the original), so that the child's dup2 onto
+// the standard descriptors never meets it there; -1 stays -1.
+int above_stdio(int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    return high;
+}
+
+// The log descriptor is opened here rather than in the child, so that a log that cannot be
+// opened is told apart from a program that cannot start.
 int open_log(const Command& cmd, std::string& error) {
     const int mode = cmd.log_mode == LogMode::append ? O_APPEND : O_TRUNC;
-    int fd = ::open(cmd.log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
-    if (fd >= 0 && fd < 3) {
-        const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        ::close(fd);
-        fd = high;
-    }
+    const int fd =
+        above_stdio(::open(cmd.log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666));
     if (fd < 0) error = "Cannot open log file " + cmd.log.string() + ": " + errno_text(errno);
     return fd;
 }
 
-class SpawnSetup {
-  public:
-    SpawnSetup() {
-        ::posix_spawn_file_actions_init(&actions_);
-        ::posix_spawnattr_init(&attr_);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-    ~SpawnSetup() {
-        ::posix_spawnattr_destroy(&attr_);
-        ::posix_spawn_file_actions_destroy(&actions_);
-    }
-
-    // Returns 0 or the first error of setting the child up.
-    int prepare(int log_fd, short flags) {
-        check(::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0));
-        if (log_fd >= 0)
-            check(::posix_spawn_file_actions_adddup2(&actions_, log_fd, 1));
-        else
-            check(::posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0));
-        check(::posix_spawn_file_actions_adddup2(&actions_, 1, 2));
-        // Descriptors opened elsewhere without close-on-exec must not leak into the child.
-        check(::posix_spawn_file_actions_addclosefrom_np(&actions_, 3));
-        sigset_t none;
-        sigset_t all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        check(::posix_spawnattr_setsigmask(&attr_, &none));
-        check(::posix_spawnattr_setsigdefault(&attr_, &all));
-        check(::posix_spawnattr_setflags(
-            &attr_, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | flags)));
-        return err_;
-    }
-
-    const posix_spawn_file_actions_t* actions() const { return &actions_; }
-    const posix_spawnattr_t* attr() const { return &attr_; }
-
-  private:
-    void check(int rc) {
-        if (err_ == 0) err_ = rc;
-    }
-
-    posix_spawn_file_actions_t actions_;
-    posix_spawnattr_t attr_;
-    int err_ = 0;
+struct SpawnOptions {
+    bool new_session = false;
+    bool dies_with_parent = false; // SIGKILL when the starting thread ends, however it ends
 };
 
+[[noreturn]] void report_failure(int report_fd) {
+    const int err = errno;
+    [[maybe_unused]] const ssize_t n = ::write(report_fd, &err, sizeof err);
+    ::_exit(127);
+}
+
+// The child between fork and exec: only async-signal-safe calls, as other threads of ours
+// may have held locks at the fork. A failure goes back as errno on report_fd, which closes
+// on exec.
+[[noreturn]] void exec_child(const char* program, char* const argv[], int log_fd, int report_fd,
+                             SpawnOptions options, pid_t parent) {
+    const auto fail = [report_fd] { report_failure(report_fd); };
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        ::sigaction(sig, &dfl, nullptr); // fails harmlessly for SIGKILL, SIGSTOP
+    sigset_t none;
+    sigemptyset(&none);
+    if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0) fail();
+    if (options.dies_with_parent) {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail();
+        // The parent may have ended before the request took effect.
+        if (::getppid() != parent) ::_exit(127);
+    }
+    if (options.new_session && ::setsid() < 0) fail();
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = log_fd >= 0 ? log_fd : ::open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(1, 2) < 0) fail();
+    // Descriptors opened elsewhere without close-on-exec must not leak into the child.
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) fail();
+    ::execve(program, argv, environ);
+    report_failure(report_fd);
+}
+
 // Returns the child's pid, or -1 with the reason in error.
-pid_t spawn(const Command& cmd, short flags, std::string& error) {
+pid_t spawn(const Command& cmd, SpawnOptions options, std::string& error) {
     int log_fd = -1;
     if (!cmd.log.empty()) {
         log_fd = open_log(cmd, error);
@@ -115,14 +112,37 @@ pid_t spawn(const Command& cmd, short flags, std::string& error) {
         argv.push_back(s.data());
     argv.push_back(nullptr);
 
-    SpawnSetup setup;
-    pid_t pid = -1;
-    int err = setup.prepare(log_fd, flags);
-    if (err == 0)
-        err = ::posix_spawn(&pid, cmd.program.c_str(), setup.actions(), setup.attr(), argv.data(),
-                            environ);
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = "Cannot start " + cmd.program.string() + ": " + errno_text(errno);
+        if (log_fd >= 0) ::close(log_fd);
+        return -1;
+    }
+    report[0] = above_stdio(report[0]);
+    report[1] = above_stdio(report[1]);
+    const pid_t parent = ::getpid();
+    // No handler of ours may run in the child before it has reset them all.
+    sigset_t all;
+    sigset_t saved;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &saved);
+    const pid_t pid = report[0] < 0 || report[1] < 0 ? -1 : ::fork();
+    if (pid == 0) exec_child(strings[0].c_str(), argv.data(), log_fd, report[1], options, parent);
+    int err = errno;
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     if (log_fd >= 0) ::close(log_fd);
-    if (err != 0) {
+    if (report[1] >= 0) ::close(report[1]);
+    if (pid > 0) {
+        // Nothing arrives before the exec closes the pipe unless the child failed.
+        ssize_t n = 0;
+        do
+            n = ::read(report[0], &err, sizeof err);
+        while (n < 0 && errno == EINTR);
+        if (n != sizeof err) err = 0;
+        if (err != 0) wait_for(pid, nullptr, 0);
+    }
+    if (report[0] >= 0) ::close(report[0]);
+    if (pid < 0 || err != 0) {
         error = "Cannot start " + cmd.program.string() + ": " + errno_text(err);
         return -1;
     }
@@ -133,7 +153,7 @@ pid_t spawn(const Command& cmd, short flags, std::string& error) {
 
 RunResult run_and_wait(const Command& cmd, const WaitHooks& hooks) {
     RunResult r;
-    const pid_t pid = spawn(cmd, 0, r.error);
+    const pid_t pid = spawn(cmd, {}, r.error);
     if (pid < 0) return r;
     if (hooks.before) hooks.before(cmd);
     int status = 0;
@@ -159,7 +179,7 @@ RunResult run_and_wait(const Command& cmd, const WaitHooks& hooks) {
 DetachedLaunch launch_detached(const Command& cmd, std::chrono::milliseconds grace,
                                const WaitHooks& hooks) {
     DetachedLaunch launch;
-    const pid_t pid = spawn(cmd, POSIX_SPAWN_SETSID, launch.result.error);
+    const pid_t pid = spawn(cmd, {.new_session = true}, launch.result.error);
     if (pid < 0) return launch;
     if (hooks.before) hooks.before(cmd);
     const auto deadline = std::chrono::steady_clock::now() + grace;
@@ -197,7 +217,7 @@ ChildProcess::~ChildProcess() {
 Status ChildProcess::start(const Command& cmd) {
     if (pid_ != 0) return Status::failure(program_.string() + " is still running");
     std::string error;
-    const pid_t pid = spawn(cmd, 0, error);
+    const pid_t pid = spawn(cmd, {.dies_with_parent = true}, error);
     if (pid < 0) return Status::failure(error);
     pid_ = pid;
     program_ = cmd.program;

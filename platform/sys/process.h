@@ -60,7 +60,8 @@ DetachedLaunch launch_detached(const Command& cmd, std::chrono::milliseconds gra
                                const WaitHooks& hooks = {});
 
 // A child that is polled and may be terminated. The destructor terminates a child that
-// still runs and always reaps it.
+// still runs and always reaps it. Nor does it outlive us when we are killed: the kernel
+// sends it SIGKILL when the thread that started it ends, so start it from one that lasts.
 class ChildProcess {
   public:
     enum class State { none, running, exited };

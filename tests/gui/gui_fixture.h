@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,25 @@ class QtEnvironment : public ::testing::Environment {
 
 inline ::testing::Environment* const qt_environment =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Runs answer on the modal dialog once it is up.
+inline void when_shown(std::function<void(QWidget*)> answer) {
+    QTimer::singleShot(0, [answer] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        answer(dialog);
+    });
+}
+
+// Runs the front-end's event loop until QuitUserInterface; -1 when nothing quits it within a
+// generous bound.
+inline int run_until_quit() {
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QuitUserInterface(-1); });
+    bound.start(20000);
+    return RunUserInterface();
+}
 
 enum Ctrl {
     FREQ = 1, // double, 3 digits, unit "MHz", range 1 .. 1000 checked, default 868.3

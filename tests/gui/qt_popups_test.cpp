@@ -15,15 +15,6 @@
 namespace guitest {
 namespace {
 
-// Runs answer on the modal dialog once it is up.
-void when_shown(std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        answer(dialog);
-    });
-}
-
 QPushButton* button(QWidget* dialog, const QString& text) {
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
         if (b->text() == text && b->isVisible()) return b;

@@ -2,16 +2,10 @@
 // stand-in debugger tools: the log ends scrolled to its last line, and the window keeps
 // fitting the screen once the record graph has a title. PNGs of the panel are saved in the
 // build folder (gui-screens/VCOCAL_after_run.png, VCOCAL_after_measuring.png).
-#include "gui_fixture.h"
+#include "vcocal_window_fixture.h"
 
-#include "engine/QM_Wavelore_globalvars.h"
 #include "platform/sys/program_dir.h"
-#include "support/scoped_env.h"
-#include "support/temp_dir.h"
-#include "ui/QM_Wavelore.h"
-#include "ui/gui_vcocalpnl.h"
 #include "ui/resource/QM_Wavelore.h"
-#include "ui/resource/panel_handles.h"
 
 #include <QDir>
 #include <QLabel>
@@ -24,8 +18,6 @@
 
 namespace guitest {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Flashes anything; on the script it writes 40 lines and "END" to the output path of the
 // script's first line, then ends.
@@ -45,36 +37,8 @@ void save_screen(QWidget* window, const char* name) {
     EXPECT_TRUE(window->grab().save(folder + "/" + name + ".png"));
 }
 
-class VcoCalWindowTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ui::reset_user_interface();
-        clear_panel_handles();
-        front_end_ = std::make_unique<qtfe::QtFrontEnd>();
-        install_user_interface();
-        ASSERT_TRUE(load_panels());
-        saved_qmprog_path_ = qmprog_path;
-        fs::create_directories(dir_ / "tmp");
-        tmpdir_.set((dir_ / "tmp").string());
-        dir_.put("qp/bin/qmprog", qmprog_script);
-        fs::permissions(dir_ / "qp/bin/qmprog", fs::perms::owner_all);
-        qmprog_path = dir_ / "qp/bin";
-    }
-    void TearDown() override {
-        InitVcoCalPnl();
-        qmprog_path = saved_qmprog_path_;
-        ui::reset_user_interface();
-        clear_panel_handles();
-        front_end_.reset();
-    }
-
-    std::unique_ptr<qtfe::QtFrontEnd> front_end_;
-    testsupport::TempDir dir_{"qmw_gui_vcocal_"};
-    testsupport::ScopedEnv tmpdir_{"TMPDIR"};
-    fs::path saved_qmprog_path_;
-};
-
 TEST_F(VcoCalWindowTest, LogShowsItsLastLineAfterARun) {
+    put_qmprog(qmprog_script);
     DisplayPanel(VcoCalPnlNum);
     QMainWindow* window = front_end_->window(VcoCalPnlNum);
     ASSERT_NE(window, nullptr);

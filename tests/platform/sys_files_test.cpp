@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -363,17 +364,28 @@ class TempFileTest : public FilesTest {
     testsupport::ScopedEnv tmpdir_{"TMPDIR"};
 };
 
+// Owned files begin with their owner, this process.
 TEST_F(TempFileTest, CreatesDistinctEmptyFilesInTheTemporaryFolder) {
     tmpdir_.set(dir_.path());
-    const auto a = sys::create_temp_file("vco");
-    const auto b = sys::create_temp_file("vco");
-    ASSERT_TRUE(a && b);
-    EXPECT_NE(*a, *b);
-    for (const auto& p : {*a, *b}) {
-        EXPECT_EQ(p.parent_path(), dir_.path());
-        EXPECT_EQ(p.filename().string().rfind("vco", 0), 0u) << p;
-        EXPECT_TRUE(sys::file_exists(p));
-        EXPECT_EQ(dir_.text_of(p), "");
+    const struct {
+        std::optional<fs::path> (*create)(std::string_view);
+        std::string begins;
+    } cases[] = {
+        {sys::create_temp_file, "vco"},
+        {sys::create_owned_temp_file, "vco-" + std::to_string(::getpid()) + "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.begins);
+        const auto a = c.create("vco");
+        const auto b = c.create("vco");
+        ASSERT_TRUE(a && b);
+        EXPECT_NE(*a, *b);
+        for (const auto& p : {*a, *b}) {
+            EXPECT_EQ(p.parent_path(), dir_.path());
+            EXPECT_EQ(p.filename().string().rfind(c.begins, 0), 0u) << p;
+            EXPECT_TRUE(sys::file_exists(p));
+            EXPECT_EQ(dir_.text_of(p), "");
+        }
     }
 }
 
@@ -383,6 +395,40 @@ TEST_F(TempFileTest, UnusableFolderOrPrefixGivesNoFile) {
     tmpdir_.set(dir_.path());
     EXPECT_EQ(sys::create_temp_file("../vco"), std::nullopt);
     EXPECT_TRUE(names_in("").empty());
+}
+
+// Owned files name their owner; only those of owners that have ended go.
+TEST_F(TempFileTest, OrphanedFilesGoAndThoseOfARunningOwnerStay) {
+    tmpdir_.set(dir_.path());
+    const auto a = sys::create_owned_temp_file("vco");
+    const auto b = sys::create_owned_temp_file("vco");
+    ASSERT_TRUE(a && b);
+    const std::string own = "vco-" + std::to_string(::getpid()) + "-";
+    // No pid reaches 2147483647; this process did not start at tick 1.
+    const std::string never = "vco-2147483647-";
+    const struct {
+        std::string name;
+        bool stays;
+    } cases[] = {
+        {a->filename().string(), true},
+        {b->filename().string(), true},
+        {never + "5-aB3xYz", false},
+        {own + "1-aB3xYz", false},
+        {never + "5-aB3xY", true}, // not a name create_owned_temp_file gives
+        {never + "5-aB3x.z", true},
+        {"vcox-2147483647-5-aB3xYz", true},
+        {"vco-x-5-aB3xYz", true},
+        {"vco-2147483647-aB3xYz", true},
+        {"vcoaB3xYz", true},
+    };
+    for (const auto& c : cases)
+        if (!sys::file_exists(dir_ / c.name)) dir_.put(c.name, "left");
+    fs::create_directory(dir_ / (never + "6-aB3xYz"));
+
+    sys::delete_orphaned_temp_files("vco");
+    for (const auto& c : cases)
+        EXPECT_EQ(sys::file_exists(dir_ / c.name), c.stays) << c.name;
+    EXPECT_TRUE(sys::dir_exists(dir_ / (never + "6-aB3xYz"))) << "a folder is never deleted";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/process.h"
 #include "platform/sys/temp_file.h"
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,12 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// Polls cond until it holds or a generous limit passes; only bounds a wait, never times it.
-template <class Cond> bool eventually(Cond cond) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using testsupport::eventually;
 
 bool reaped(pid_t pid) {
     return ::waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD;
@@ -32,6 +24,14 @@ bool reaped(pid_t pid) {
 
 bool gone(pid_t pid) {
     return ::kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+// Gone, or a zombie that nobody has reaped yet.
+bool ended(pid_t pid) {
+    const std::string stat =
+        sys::read_text_file("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    const auto paren = stat.rfind(')');
+    return paren == std::string::npos || stat.compare(paren, 4, ") Z ") == 0;
 }
 
 class ProcessTest : public ::testing::Test {
@@ -223,6 +223,32 @@ TEST_F(ProcessTest, DestructorReapsARunningChild) {
         ASSERT_GT(pid, 0);
     }
     EXPECT_TRUE(reaped(pid));
+}
+
+// A tool killed with SIGKILL takes its polled child along (hold_child stands for the tool).
+TEST_F(ProcessTest, PolledChildEndsWhenItsParentIsKilled) {
+    const auto child_log = sys::create_temp_file("sys_process_child");
+    ASSERT_TRUE(child_log);
+    sys::ChildProcess holder;
+    ASSERT_TRUE(holder.start(
+        {QMW_HOLD_CHILD,
+         {"/bin/sh", "-c", "echo $$ > \"$1\"; exec sleep 30", "sh", child_log->string()},
+         log_}));
+    const pid_t holder_pid = child_pid();
+    ASSERT_GT(holder_pid, 0);
+    std::string text;
+    ASSERT_TRUE(eventually([&] {
+        text = sys::read_text_file(*child_log).value_or("");
+        return text.find('\n') != std::string::npos;
+    }));
+    EXPECT_TRUE(sys::delete_file(*child_log));
+    const pid_t pid = std::stoi(text);
+
+    ::kill(holder_pid, SIGKILL);
+    EXPECT_TRUE(eventually([&] { return holder.poll() == sys::ChildProcess::State::exited; }));
+    EXPECT_EQ(holder.result().exit_code, 128 + SIGKILL);
+    // Whoever adopted it may not reap it: a zombie has ended too.
+    EXPECT_TRUE(eventually([&] { return ended(pid); })) << "child " << pid << " runs on";
 }
 
 TEST_F(ProcessTest, FailedStartKeepsNoChild) {

@@ -563,6 +563,28 @@ TEST_F(VcoCalTest, ClosingTheProjectOrQuittingEndsTheRunAndHidesThePanel) {
     }
 }
 
+// A killed instance leaves its run's two files; the next start deletes them, but leaves those
+// of an instance that still runs (this one) and every other file.
+TEST_F(VcoCalTest, StartUpDeletesTheRunFilesOfKilledInstancesOnly) {
+    dir_.put("ctl/stay", "");
+    press(VCOCAL_STARTCAL);
+    ASSERT_EQ(temp_files(), 2);
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir_ / "ctl/pid"); }));
+    // No pid reaches 2147483647.
+    const std::string killed = "vco-2147483647-4711-";
+    for (const char* name : {"aB3xYz", "Qq0Ww9"})
+        dir_.put(tmp() / (killed + name), "R: 0D8F5C28 07\n");
+    dir_.put(tmp() / "vcoK3jd9s", "");
+
+    start();
+    EXPECT_EQ(temp_files(), 3);
+    EXPECT_TRUE(fs::exists(tmp() / "vcoK3jd9s"));
+    EXPECT_EQ(vcocal_state, 1);
+    EXPECT_TRUE(tool_alive());
+    tick();
+    EXPECT_EQ(vcocal_state, 1) << "the run reads its own files on";
+}
+
 // The debugger tool reads the script as Tcl: run it in a real interpreter, with the tool's
 // commands standing for a kit that is not connected. The output file that Tcl opened then
 // holds "No Device connected", and ctl/outpath the path that Tcl read.

@@ -1,0 +1,80 @@
+// The built program ends on SIGTERM, SIGINT and SIGHUP as its Exit does, with code 0, rather
+// than being killed by the signal.
+#include "platform/sys/files.h"
+#include "platform/sys/process.h"
+#include "support/eventually.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+using testsupport::eventually;
+
+namespace fs = std::filesystem;
+
+// A start of the program on a busy machine.
+constexpr std::chrono::seconds kLimit(60);
+
+// The program runs as pid and catches sig (/proc/PID/status); the shell before it catches
+// SIGINT too.
+bool program_catches(pid_t pid, const fs::path& program, int sig) {
+    const fs::path proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    if (fs::read_symlink(proc / "exe", ec) != program) return false;
+    const std::string status = sys::read_text_file(proc / "status").value_or("");
+    const auto at = status.find("\nSigCgt:");
+    if (at == std::string::npos) return false;
+    return (std::stoull(status.substr(at + 8), nullptr, 16) >> (sig - 1) & 1) != 0;
+}
+
+TEST(SignalQuit, TheProgramEndsAsExitDoesOnEachTerminationSignal) {
+    testsupport::TempDir dir{"qmw_signal_"};
+    const fs::path log = dir / "log";
+    const fs::path program = fs::canonical(QMW_BUILD_DIR "/bin/qm-wavelore");
+    testsupport::ScopedEnv qpa{"QT_QPA_PLATFORM"}, registry{"QMW_REGISTRY_DIR"}, home{"HOME"},
+        config{"XDG_CONFIG_HOME"}, state{"XDG_STATE_HOME"};
+    qpa.set("offscreen");
+    registry.set((dir / "registry").string());
+    home.set((dir / "home").string());
+    config.unset();
+    state.unset();
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        sys::ChildProcess app;
+        // The shell tells the pid, which the program keeps.
+        ASSERT_TRUE(app.start({"/bin/sh", {"-c", "echo $$; exec \"$0\"", program.string()}, log}));
+        std::string text;
+        ASSERT_TRUE(eventually(
+            [&] {
+                text = sys::read_text_file(log).value_or("");
+                return text.find('\n') != std::string::npos;
+            },
+            kLimit));
+        const pid_t pid = std::stoi(text);
+        ASSERT_TRUE(eventually(
+            [&] {
+                return program_catches(pid, program, sig) ||
+                       app.poll() != sys::ChildProcess::State::running;
+            },
+            kLimit))
+            << text;
+        ASSERT_EQ(app.poll(), sys::ChildProcess::State::running) << text;
+
+        ::kill(pid, sig);
+        EXPECT_TRUE(
+            eventually([&] { return app.poll() == sys::ChildProcess::State::exited; }, kLimit));
+        EXPECT_FALSE(app.result().signalled) << app.result().error;
+        EXPECT_EQ(app.result().exit_code, 0) << sys::read_text_file(log).value_or("");
+    }
+}
+
+} // namespace
