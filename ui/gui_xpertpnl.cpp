@@ -2,6 +2,7 @@
 
 #include "engine/misc.h"
 #include "engine/qm7310_plain.h"
+#include "engine/register_limits.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/state_rules.h"
 #include "platform/ui/userint.h"
@@ -82,7 +83,8 @@ void set_custom_color(int r, int color) {
                           color);
 }
 
-// The user edited row r's Custom Value: it becomes the row's override.
+// The user edited row r's Custom Value: it becomes the row's override, unless the firmware
+// cannot hold it.
 void commit_custom_value(int r) {
     int typed = 0;
     qm7310_reg& e = entry_of_row(r);
@@ -92,8 +94,15 @@ void commit_custom_value(int r) {
         set_cell(r, kCustom, e.xpertvalue);
         return;
     }
+    const auto v = static_cast<uint8_t>(typed & 0xFF);
+    if (xpertregs[r - 1] == rssireference_index && !rssireference_in_range(v)) {
+        set_cell(r, kCustom, e.xpertvalue);
+        MessagePopup("Error",
+                     rssireference_beyond_text(v) + "\nThe custom value has not been taken.");
+        return;
+    }
     color_xpert_row(r);
-    e.xpertvalue = static_cast<uint8_t>(typed & 0xFF);
+    e.xpertvalue = v;
     e.usexpertvalue = 1;
     update_expertled();
     check_pa_len();

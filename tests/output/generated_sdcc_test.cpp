@@ -6,6 +6,8 @@
 #include "../support/temp_dir.h"
 #include "crc_models.h"
 #include "engine/QM_Wavelore_globalvars.h"
+#include "engine/qm7310_plain.h"
+#include "engine/register_limits.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/settings_phy.h"
 #include "engine/settings_pincfg.h"
@@ -114,6 +116,23 @@ class SdccProject : public testsupport::RadioFixture {
         EXPECT_TRUE(r.ok) << program << ":\n" << r.messages;
     }
 
+    // Builds the program of source in folder name/ with the generated units named and the
+    // COMMON library, and runs it in the simulator.
+    firmwaretest::ToolRun simulate_program(const std::string& name, const std::string& source,
+                                           const std::vector<std::string>& generated) {
+        const fs::path dir = project_ / name;
+        project_.put(fs::path(name) / "main.c", source);
+        std::vector<fs::path> objects = {compile(dir / "main.c", dir)};
+        for (const std::string& unit : generated)
+            objects.push_back(compile(project_ / CODE_SNIPPETS_DIR / unit, dir));
+        for (const char* unit : {"kit.c", "libqmcrc.c"})
+            objects.push_back(compile(project_ / "COMMON" / unit, dir));
+        if (HasFailure()) return {false, name + " was not compiled"};
+        link(name, objects);
+        if (HasFailure()) return {false, name + " was not linked"};
+        return firmwaretest::simulate(dir / (name + ".ihx"), dir / "s51.log");
+    }
+
     testsupport::TempDir project_{"qmw_sdcc_"};
 
   private:
@@ -200,6 +219,68 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// ---- the RSSI reference ----
+
+// Prints the RSSI reference constant of the generated config.c in decimal.
+const std::string rssireference_program = std::string(R"(#include "qmradio.h"
+
+)") + firmwaretest::sim_io_c + R"(
+int main(void)
+{
+	int16_t v = qmradio_phy_rssireference;
+	uint8_t digits[3], n = 0;
+	put(v < 0 ? '-' : '+');
+	if (v < 0)
+		v = -v;
+	do {
+		digits[n++] = '0' + v % 10;
+		v /= 10;
+	} while (v != 0);
+	while (n != 0)
+		put(digits[--n]);
+	put('\n');
+	stop();
+	return 0;
+}
+)";
+
+struct RssiReferenceCase {
+    const char* label;
+    uint8_t override; // the expert value of 0x3006 as typed or read
+    bool read;        // read from a state file: held to the range first
+    const char* printed;
+};
+
+void PrintTo(const RssiReferenceCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RssiReference : public SdccProject,
+                      public ::testing::WithParamInterface<RssiReferenceCase> {};
+
+// The firmware's constant is the signed reference plus the offset, as the expert table takes
+// it and as the state-file reader holds it.
+TEST_P(RssiReference, FirmwareConstantIsTheReferenceMeant) {
+    const RssiReferenceCase& c = GetParam();
+    qm7310_regs[0x3006].usexpertvalue = 1;
+    qm7310_regs[0x3006].xpertvalue = c.override;
+    if (c.read) {
+        ASSERT_TRUE(hold_read_rssireference());
+    }
+    ASSERT_NO_FATAL_FAILURE(generate());
+    const firmwaretest::ToolRun sim =
+        simulate_program("RSSIREF", rssireference_program, {"config.c"});
+    ASSERT_TRUE(sim.ok) << sim.messages;
+    EXPECT_THAT(sim.messages, HasSubstr(std::string(c.printed) + "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Overrides, RssiReference,
+                         ::testing::Values(RssiReferenceCase{"highest_0x3F", 0x3F, false, "+127"},
+                                           RssiReferenceCase{"lowest_0x80", 0x80, false, "-64"},
+                                           RssiReferenceCase{"minus_one_0xFF", 0xFF, false, "+63"},
+                                           RssiReferenceCase{"read_0x40_held", 0x40, true, "+127"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // ---- the master's frame ----
 
 // Prints the frame that the master's build_frame leaves for the radio (in on-air bit order)
@@ -278,19 +359,8 @@ TEST_P(MasterFrame, WirelessMBusBlocksCarryTheCrcOfTheFrameBuilt) {
     state_set_insert_counter(0);
     payload(c.payload);
     ASSERT_NO_FATAL_FAILURE(generate());
-
-    const fs::path gen = project_ / CODE_SNIPPETS_DIR;
-    const fs::path common = project_ / "COMMON";
-    const fs::path dir = project_ / "FRAME";
-    project_.put("FRAME/frame.c", master_frame_program);
-    const std::vector<fs::path> objects = {
-        compile(dir / "frame.c", dir), compile(gen / "configmaster.c", dir),
-        compile(gen / "config.c", dir), compile(common / "kit.c", dir),
-        compile(common / "libqmcrc.c", dir)};
-    if (HasFailure()) return;
-    link("FRAME", objects);
-    if (HasFailure()) return;
-    const firmwaretest::ToolRun sim = firmwaretest::simulate(dir / "FRAME.ihx", dir / "s51.log");
+    const firmwaretest::ToolRun sim =
+        simulate_program("FRAME", master_frame_program, {"configmaster.c", "config.c"});
     ASSERT_TRUE(sim.ok) << sim.messages;
 
     const std::size_t len = 3 + c.payload;

@@ -134,6 +134,38 @@ TEST_F(Xpert, TextInTheCustomCellChangesNothing) {
     EXPECT_EQ(led(), 0);
 }
 
+// The firmware's int8_t constant holds the reference plus 64: 0x40 to 0x7F would wrap, the
+// negative references 0x80 to 0xFF and 0x00 to 0x3F keep their value.
+TEST_F(Xpert, RssiReferenceBeyondTheFirmwareConstantIsRefused) {
+    const int r = row_of(0x3006);
+    const int before = 0xF0;
+    struct Case {
+        int typed;
+        const char* refused; // the byte the message names; null: taken
+    };
+    const Case cases[] = {
+        {0x00, nullptr}, {0x3F, nullptr}, {0x40, "0x40"},  {0x7F, "0x7F"},
+        {0x80, nullptr}, {0xFF, nullptr}, {0x140, "0x40"}, {-1, nullptr},
+    };
+    for (const Case& c : cases) {
+        forget_expert_settings();
+        override_row(r, before);
+        set_wlstate(WlState::Saved);
+        if (c.refused)
+            fe_.expect_message("Error", std::string("The RSSI reference ") + c.refused +
+                                            " is beyond what the firmware's constant holds (0x80 "
+                                            "to 0xFF and 0x00 to 0x3F).\nThe custom value has "
+                                            "not been taken.");
+        override_row(r, c.typed);
+        fe_.check_script_done();
+        const int expert = c.refused ? before : c.typed & 0xFF;
+        EXPECT_EQ(qm7310_regs[0x3006].xpertvalue, expert) << c.typed;
+        EXPECT_EQ(qm7310_regs[0x3006].usexpertvalue, 1) << c.typed;
+        EXPECT_EQ(cell_int(r, 4), c.refused ? before : c.typed) << c.typed;
+        EXPECT_EQ(wlstate, c.refused ? WlState::Saved : WlState::Calculated) << c.typed;
+    }
+}
+
 TEST_F(Xpert, OverridesSurviveRecalculationAndRebuild) {
     const int r = row_of(0x2110);
     override_row(r, qm7310_regs[0x2110].value ^ 0x5A);
