@@ -1,16 +1,19 @@
-// `cmake --install` of this build into a fresh prefix, and the installed program started
-// from there.
+// `cmake --install` of this build into a fresh prefix, the installed program started from
+// there, and the uninstall of what was installed.
 #include "platform/sys/files.h"
 #include "platform/sys/find_executable.h"
 #include "platform/sys/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
+#include <QLockFile>
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -27,13 +30,20 @@ const std::string kIcons = "share/icons/hicolor/scalable/apps/";
 const std::string kMetainfo = "share/metainfo/" + kId + ".metainfo.xml";
 // What an install of the build put in place, for its removal.
 const fs::path kManifest = fs::path(QMW_BUILD_DIR) / "install_manifest.txt";
+// What an install of the default component alone put in place.
+const fs::path kComponentManifest = fs::path(QMW_BUILD_DIR) / "install_manifest_Unspecified.txt";
 
-// Every regular file below dir, relative to it.
-std::set<std::string> files_below(const fs::path& dir) {
-    std::set<std::string> files;
+// Every entry of the given type below dir, relative to it.
+std::set<std::string> below(const fs::path& dir, fs::file_type type) {
+    std::set<std::string> found;
     for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) files.insert(e.path().lexically_relative(dir).string());
-    return files;
+        if (e.symlink_status().type() == type)
+            found.insert(e.path().lexically_relative(dir).string());
+    return found;
+}
+
+std::set<std::string> files_below(const fs::path& dir) {
+    return below(dir, fs::file_type::regular);
 }
 
 // The value of key in the desktop entry text; empty when it has none.
@@ -52,12 +62,20 @@ class Install : public ::testing::Test {
         // list of what was installed goes to install_manifest_Unspecified.txt, and the build's
         // install_manifest.txt stays as a real install left it.
         manifest_before_ = sys::read_text_file(kManifest);
-        const sys::RunResult r =
-            sys::run_and_wait({QMW_CMAKE_COMMAND,
-                               {"--install", QMW_BUILD_DIR, "--prefix", prefix_.string(),
-                                "--component", "Unspecified"},
-                               log_});
-        ASSERT_TRUE(r.ok()) << r.error << "\n" << log_text();
+        {
+            // That manifest is the same file for every install of the component: one install
+            // at a time, each keeping a copy of its own.
+            QLockFile lock(QString::fromStdString(kComponentManifest.string() + ".lock"));
+            ASSERT_TRUE(lock.lock());
+            const sys::RunResult r =
+                sys::run_and_wait({QMW_CMAKE_COMMAND,
+                                   {"--install", QMW_BUILD_DIR, "--prefix", prefix_.string(),
+                                    "--component", "Unspecified"},
+                                   log_});
+            ASSERT_TRUE(r.ok()) << r.error << "\n" << log_text();
+            const sys::Status copied = sys::copy_file(kComponentManifest, manifest_);
+            ASSERT_TRUE(copied) << copied.error;
+        }
         // The program on its own: no display, no registry values, a home of its own.
         qpa_.set("offscreen");
         registry_.set((dir_ / "registry").string());
@@ -67,6 +85,15 @@ class Install : public ::testing::Test {
     }
 
     std::string log_text() const { return sys::read_text_file(log_).value_or(""); }
+
+    // The build's uninstall, of what the given manifest lists.
+    sys::RunResult uninstall(const fs::path& manifest) {
+        return sys::run_and_wait(
+            {QMW_CMAKE_COMMAND,
+             {"-DQMW_MANIFEST=" + manifest.string(), "-P", QMW_UNINSTALL_SCRIPT},
+             log_});
+    }
+
     fs::path program() const { return prefix_ / "bin" / "qm-wavelore"; }
     fs::path data() const { return prefix_ / "share" / "qm-wavelore"; }
 
@@ -83,6 +110,7 @@ class Install : public ::testing::Test {
     std::optional<std::string> manifest_before_;
     testsupport::TempDir dir_{"qmw_install_"};
     fs::path prefix_ = dir_ / "prefix";
+    fs::path manifest_ = dir_ / "install_manifest.txt"; // of this install
     fs::path log_ = dir_ / "log";
     testsupport::ScopedEnv qpa_{"QT_QPA_PLATFORM"};
     testsupport::ScopedEnv registry_{"QMW_REGISTRY_DIR"};
@@ -125,6 +153,74 @@ TEST_F(Install, DesktopEntryStartsTheInstalledProgramWithTheInstalledIcon) {
 // removal.
 TEST_F(Install, LeavesTheBuildsManifestAlone) {
     EXPECT_EQ(sys::read_text_file(kManifest), manifest_before_);
+}
+
+struct UninstallCase {
+    const char* label;
+    std::vector<std::string> others; // files of other programs and the user's, below the prefix
+    std::vector<std::string> gone;   // installed files removed by hand before the uninstall
+    std::set<std::string> dirs_left; // besides the shared ones, the folders holding others
+
+    friend void PrintTo(const UninstallCase& c, std::ostream* os) { *os << c.label; }
+};
+
+// Folders below the prefix that hold other programs' files too.
+const std::set<std::string> kSharedDirs = {
+    "bin",
+    "lib",
+    "libexec",
+    "share",
+    "share/applications",
+    "share/icons",
+    "share/icons/hicolor",
+    "share/icons/hicolor/scalable",
+    "share/icons/hicolor/scalable/apps",
+    "share/metainfo",
+};
+
+class Uninstall : public Install, public ::testing::WithParamInterface<UninstallCase> {};
+
+const UninstallCase kUninstalls[] = {
+    {"Alone", {}, {}, {}},
+    {"AmongOthersFiles",
+     {"bin/other", "share/applications/other.desktop",
+      "share/qm-wavelore/template_firmware_7310/MASTER/.notes"},
+     {"bin/qm-wavelore", "share/qm-wavelore/qm7310_regs.tab"},
+     {"share/qm-wavelore", "share/qm-wavelore/template_firmware_7310",
+      "share/qm-wavelore/template_firmware_7310/MASTER"}},
+};
+
+// The uninstall removes every file that the install put in place, then the program's own
+// folders that this leaves empty, then the manifest; the shared folders and every file it did
+// not install stay.
+TEST_P(Uninstall, RemovesWhatTheInstallPutInPlace) {
+    const UninstallCase& c = GetParam();
+    for (const std::string& f : c.others)
+        ASSERT_TRUE(sys::write_text_file(prefix_ / f, f));
+    for (const std::string& f : c.gone)
+        ASSERT_TRUE(fs::remove(prefix_ / f)) << f;
+
+    const sys::RunResult r = uninstall(manifest_);
+    ASSERT_TRUE(r.ok()) << r.error << "\n" << log_text();
+    EXPECT_EQ(files_below(prefix_), std::set<std::string>(c.others.begin(), c.others.end()));
+    std::set<std::string> dirs = kSharedDirs;
+    dirs.insert(c.dirs_left.begin(), c.dirs_left.end());
+    EXPECT_EQ(below(prefix_, fs::file_type::directory), dirs);
+    EXPECT_FALSE(sys::file_exists(manifest_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefix, Uninstall, ::testing::ValuesIn(kUninstalls),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Install, UninstallWithoutAManifestSaysSoAndRemovesNothing) {
+    const std::set<std::string> installed = files_below(prefix_);
+    const fs::path none = dir_ / "none" / "install_manifest.txt";
+    const sys::RunResult r = uninstall(none);
+    EXPECT_TRUE(r.started && !r.ok()) << log_text();
+    for (const std::string& said :
+         {std::string("Nothing to uninstall: there is no install manifest"), none.string()})
+        EXPECT_NE(log_text().find(said), std::string::npos) << said << "\n" << log_text();
+    EXPECT_EQ(files_below(prefix_), installed);
 }
 
 struct ValidatorCase {
