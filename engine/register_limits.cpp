@@ -29,11 +29,11 @@ std::string rssireference_beyond_text(uint8_t value) {
            byte_text(rssireference_max) + ").";
 }
 
-std::optional<std::string> hold_read_rssireference() {
+AppliedLimits hold_read_rssireference() {
     qm7310_reg& e = qm7310_regs[rssireference_index];
-    if (!e.usexpertvalue || rssireference_in_range(e.xpertvalue)) return std::nullopt;
+    if (!e.usexpertvalue || rssireference_in_range(e.xpertvalue)) return {};
     const std::string text = rssireference_beyond_text(e.xpertvalue) + "\nIt has been limited to " +
                              byte_text(rssireference_max) + ".";
     e.xpertvalue = rssireference_max;
-    return text;
+    return AppliedLimit{"The RSSI reference", text};
 }

@@ -7,6 +7,7 @@
 #include "engine/misc.h"
 #include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
+#include "engine/register_limits.h"
 #include "engine/set_registers.h"
 #include "engine/settings_framing.h"
 #include "engine/settings_mainpnl.h"
@@ -327,6 +328,7 @@ void read_registers(pugi::xml_node root, std::string_view text,
             if (n.type() == pugi::node_element && std::strcmp(n.name(), "REGISTER") == 0)
                 read_register(n);
     }
+    note_applied_limits(hold_read_rssireference());
     call_hook(panel_hooks.init_xpert_table);
     call_hook(panel_hooks.update_expertled);
 }

@@ -50,13 +50,13 @@ TEST_F(RegisterLimits, ReadRssiReferenceOverrideIsHeldToTheRange) {
     for (const Case& c : cases) {
         qm7310_reg& e = qm7310_regs[0x3006];
         e = qm7310_reg{"QM7310_RSSIREFERENCE", 0x11, 0xFA, c.xpert, 0x0F, c.use};
-        EXPECT_EQ(hold_read_rssireference(), c.warning) << int{c.xpert};
+        EXPECT_EQ(hold_read_rssireference().text(), c.warning.value_or("")) << int{c.xpert};
         EXPECT_EQ(e.xpertvalue, c.held) << int{c.xpert};
         EXPECT_EQ(e.usexpertvalue, c.use) << int{c.xpert};
         EXPECT_EQ(e.value, 0xFA) << int{c.xpert};
         EXPECT_EQ(e.mask, 0x0F) << int{c.xpert};
         // The held value is in range: a second call finds nothing.
-        EXPECT_EQ(hold_read_rssireference(), std::nullopt) << int{c.xpert};
+        EXPECT_TRUE(hold_read_rssireference().empty()) << int{c.xpert};
     }
 }
 

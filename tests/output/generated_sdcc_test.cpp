@@ -265,7 +265,7 @@ TEST_P(RssiReference, FirmwareConstantIsTheReferenceMeant) {
     qm7310_regs[0x3006].usexpertvalue = 1;
     qm7310_regs[0x3006].xpertvalue = c.override;
     if (c.read) {
-        ASSERT_TRUE(hold_read_rssireference());
+        ASSERT_FALSE(hold_read_rssireference().empty());
     }
     ASSERT_NO_FATAL_FAILURE(generate());
     const firmwaretest::ToolRun sim =

@@ -1105,6 +1105,29 @@ TEST_F(StateFileTest, RegisterTableHoldsExactlyWhatTheFileGives) {
     EXPECT_EQ(xpert_table_builds, before + 1);
 }
 
+// An override of the RSSI reference that the firmware's int8_t cannot hold with its offset is
+// held to the top of its range on Open, and told.
+TEST_F(StateFileTest, RssiReferenceBeyondTheFirmwaresConstantIsHeldOnOpen) {
+    const struct {
+        const char* value;
+        uint8_t held;
+        bool told;
+    } cases[] = {
+        {"0x3F", 0x3F, false}, {"0x40", 0x3F, true}, {"0x7F", 0x3F, true}, {"0x80", 0x80, false}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(open_text(file_with(std::string("<REGISTERS><REGISTER addr=\"0x3006\" "
+                                                  "usexpertvalue=\"1\" xpertvalue=\"") +
+                                      c.value + "\" /></REGISTERS>")),
+                  0);
+        EXPECT_EQ(qm7310_regs[0x3006].xpertvalue, c.held) << c.value;
+        const std::string told = take_applied_limits().text();
+        EXPECT_EQ(told.empty(), !c.told) << c.value;
+        if (c.told) {
+            EXPECT_NE(told.find("It has been limited to 0x3F."), std::string::npos);
+        }
+    }
+}
+
 // A register section in the writer's layout but for one element: every element reads as the
 // XML library's document holds it, whatever its text looks like.
 TEST_F(StateFileTest, RegisterElementsOutOfTheWritersLayoutReadAsTheDocumentHoldsThem) {
