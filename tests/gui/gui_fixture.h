@@ -5,12 +5,15 @@
 #include "platform/qt/qt_frontend.h"
 #include "platform/ui/model.h"
 #include "platform/ui/userint.h"
+#include "support/event_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QTest>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +39,19 @@ class QtEnvironment : public ::testing::Environment {
 
 inline ::testing::Environment* const qt_environment =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// The event wait (support/event_wait.h) for Qt's waits.
+inline constexpr int event_wait_ms =
+    std::chrono::duration_cast<std::chrono::milliseconds>(testsupport::event_wait).count();
+
+// Processes events until done holds; false once the event wait has passed without it.
+template <class Done> bool wait_for_event(Done done) {
+    return QTest::qWaitFor(done, event_wait_ms);
+}
+
+inline bool wait_exposed(QWidget* window) {
+    return QTest::qWaitForWindowExposed(window, event_wait_ms);
+}
 
 enum Ctrl {
     FREQ = 1, // double, 3 digits, unit "MHz", range 1 .. 1000 checked, default 868.3

@@ -16,9 +16,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTest>
 #include <QTextBlock>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -44,6 +44,9 @@ void save_screen(QWidget* window, const char* name) {
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(window->grab().save(folder + "/" + name + ".png"));
 }
+
+// A run ends by its script's own time-out of 120 s at the latest.
+static_assert(testsupport::event_wait >= std::chrono::seconds(120));
 
 class VcoCalWindowTest : public ::testing::Test {
   protected:
@@ -78,13 +81,13 @@ TEST_F(VcoCalWindowTest, LogShowsItsLastLineAfterARun) {
     DisplayPanel(VcoCalPnlNum);
     QMainWindow* window = front_end_->window(VcoCalPnlNum);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(wait_exposed(window));
     auto* log = window->findChild<QPlainTextEdit*>("VCOCAL_LOG");
     ASSERT_NE(log, nullptr);
 
     ASSERT_EQ(vcocal_launch(), 0);
     // The panel's own timer polls the run until the END line finishes it.
-    ASSERT_TRUE(QTest::qWaitFor([] { return vcocal_state != 1; }, 20000));
+    ASSERT_TRUE(wait_for_event([] { return vcocal_state != 1; }));
     QApplication::processEvents();
     EXPECT_EQ(vcocal_state, 2);
 
@@ -109,13 +112,13 @@ TEST_F(VcoCalWindowTest, TitledRecordGraphKeepsTheWindowOnTheScreen) {
     DisplayPanel(VcoCalPnlNum);
     QMainWindow* window = front_end_->window(VcoCalPnlNum);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(wait_exposed(window));
     const int opened_width = window->width();
     auto* title = window->findChild<QLabel*>("VCOCAL_VTUNEGRAPHTITLE");
     ASSERT_NE(title, nullptr);
 
     ASSERT_EQ(vcocal_launch(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([] { return vcocal_state != 1; }, 20000));
+    ASSERT_TRUE(wait_for_event([] { return vcocal_state != 1; }));
     ASSERT_EQ(vcocal_state, 2);
     ASSERT_TRUE(title->text().startsWith("Frequency ")) << title->text().toStdString();
 
