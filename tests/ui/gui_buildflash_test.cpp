@@ -417,7 +417,7 @@ TEST_F(BuildFlashTest, IdeThatFailsAtOnceIsReported) {
         SCOPED_TRACE(c.name);
         write_script(build_tool(), c.script);
         launch_wait.set(c.launch_wait);
-        dir_.put(hold, "");
+        dir_.put("hold", "");
         if (!c.message.empty()) fe_.expect_message("Warning", c.message);
         const std::size_t popups = fe_.popups().size();
         fe_.click(MainPnlNum, MAINPNL_EDITMASTER);
@@ -434,6 +434,7 @@ TEST_F(BuildFlashTest, IdeThatFailsAtOnceIsReported) {
 TEST_F(BuildFlashTest, BundledIdeOpensTheFolderOrSaysItCannot) {
     vovezurarova_path = sys::program_dir() / "tools" / "VoVezuRarova" / "bin";
     dir_.put(cbp("SLAVE", ""), "<CodeBlocks_project_file/>\n");
+    // The stand-in's end is waited for, however long it takes to start.
     testsupport::ScopedEnv path("PATH"), launch_wait("QMW_LAUNCH_WAIT_MS");
     launch_wait.set(testsupport::launch_wait_for_the_end());
     set_wlstate(WlState::Saved);
