@@ -1,8 +1,11 @@
 #include "platform/sys/process.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <sys/prctl.h>
@@ -149,6 +152,17 @@ pid_t spawn(const Command& cmd, SpawnOptions options, std::string& error) {
     return pid;
 }
 
+// grace, or QMW_LAUNCH_WAIT_MS when that is a whole number of milliseconds up to a day.
+std::chrono::milliseconds launch_wait(std::chrono::milliseconds grace) {
+    const char* text = std::getenv("QMW_LAUNCH_WAIT_MS");
+    if (!text) return grace;
+    const char* end = text + std::strlen(text);
+    unsigned long ms = 0;
+    const auto [at, ec] = std::from_chars(text, end, ms);
+    if (ec != std::errc() || at != end || ms > 86'400'000) return grace;
+    return std::chrono::milliseconds(ms);
+}
+
 } // namespace
 
 RunResult run_and_wait(const Command& cmd, const WaitHooks& hooks) {
@@ -182,7 +196,7 @@ DetachedLaunch launch_detached(const Command& cmd, std::chrono::milliseconds gra
     const pid_t pid = spawn(cmd, {.new_session = true}, launch.result.error);
     if (pid < 0) return launch;
     if (hooks.before) hooks.before(cmd);
-    const auto deadline = std::chrono::steady_clock::now() + grace;
+    const auto deadline = std::chrono::steady_clock::now() + launch_wait(grace);
     int status = 0;
     pid_t w = 0;
     for (;;) {

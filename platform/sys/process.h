@@ -55,7 +55,9 @@ struct DetachedLaunch {
 
 // Starts the command in a session of its own and waits up to grace for its end, so that a
 // program that fails at once can be told from one that runs on; a child left running is
-// reaped when it ends. The hooks are called as around run_and_wait's wait.
+// reaped when it ends. The hooks are called as around run_and_wait's wait. A whole number of
+// milliseconds up to a day in QMW_LAUNCH_WAIT_MS replaces grace, e.g. for a test that waits
+// for a stand-in's early end however long a busy machine takes to start it.
 DetachedLaunch launch_detached(const Command& cmd, std::chrono::milliseconds grace,
                                const WaitHooks& hooks = {});
 

@@ -5,13 +5,16 @@
 #include "platform/qt/qt_frontend.h"
 #include "platform/ui/model.h"
 #include "platform/ui/userint.h"
+#include "support/event_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +42,19 @@ class QtEnvironment : public ::testing::Environment {
 inline ::testing::Environment* const qt_environment =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
+// The event wait (support/event_wait.h) for Qt's waits.
+inline constexpr int event_wait_ms =
+    std::chrono::duration_cast<std::chrono::milliseconds>(testsupport::event_wait).count();
+
+// Processes events until done holds; false once the event wait has passed without it.
+template <class Done> bool wait_for_event(Done done) {
+    return QTest::qWaitFor(done, event_wait_ms);
+}
+
+inline bool wait_exposed(QWidget* window) {
+    return QTest::qWaitForWindowExposed(window, event_wait_ms);
+}
+
 // Runs answer on the modal dialog once it is up.
 inline void when_shown(std::function<void(QWidget*)> answer) {
     QTimer::singleShot(0, [answer] {
@@ -48,13 +64,13 @@ inline void when_shown(std::function<void(QWidget*)> answer) {
     });
 }
 
-// Runs the front-end's event loop until QuitUserInterface; -1 when nothing quits it within a
-// generous bound.
+// Runs the front-end's event loop until QuitUserInterface; -1 when nothing quits it within the
+// event wait.
 inline int run_until_quit() {
     QTimer bound;
     bound.setSingleShot(true);
     QObject::connect(&bound, &QTimer::timeout, [] { QuitUserInterface(-1); });
-    bound.start(20000);
+    bound.start(event_wait_ms);
     return RunUserInterface();
 }
 

@@ -301,7 +301,7 @@ TEST_F(InputTest, AnEnabledTimerTicks) {
         SCOPED_TRACE(p);
         seen().clear();
         SetCtrlAttribute(p, TIMER, ATTR_ENABLED, 1);
-        EXPECT_TRUE(QTest::qWaitFor([] { return !seen().empty(); }, 10000));
+        EXPECT_TRUE(wait_for_event([] { return !seen().empty(); }));
         ASSERT_EQ(seen().size(), 1u);
         EXPECT_EQ(seen()[0], (Seen{p, TIMER, EVENT_TIMER_TICK}));
     }

@@ -126,7 +126,7 @@ TEST_F(GuiTest, TimerTicksWaitForThePopupAndCoalesce) {
     int ticks = 0;
     QObject::connect(window->findChild<QTimer*>(), &QTimer::timeout, [&] { ++ticks; });
     when_shown([&](QWidget* d) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 10000));
+        EXPECT_TRUE(wait_for_event([&] { return ticks >= 3; }));
         EXPECT_TRUE(seen().empty());
         QTest::keyClick(d, Qt::Key_Return);
     });

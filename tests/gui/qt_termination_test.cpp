@@ -147,7 +147,7 @@ TEST_F(VcoCalTerminationTest, TerminationSignalEndsTheRunAsExitDoes) {
         std::filesystem::remove(dir_ / "ctl/pid");
         ASSERT_EQ(vcocal_launch(), 0);
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return dir_.text_of("ctl/pid").value_or("").ends_with('\n'); }));
+            wait_for_event([&] { return dir_.text_of("ctl/pid").value_or("").ends_with('\n'); }));
         const pid_t debugger = std::stoi(*dir_.text_of("ctl/pid"));
         ASSERT_FALSE(std::filesystem::is_empty(tmp()));
 

@@ -10,9 +10,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTest>
 #include <QTextBlock>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -42,13 +42,13 @@ TEST_F(VcoCalWindowTest, LogShowsItsLastLineAfterARun) {
     DisplayPanel(VcoCalPnlNum);
     QMainWindow* window = front_end_->window(VcoCalPnlNum);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(wait_exposed(window));
     auto* log = window->findChild<QPlainTextEdit*>("VCOCAL_LOG");
     ASSERT_NE(log, nullptr);
 
     ASSERT_EQ(vcocal_launch(), 0);
     // The panel's own timer polls the run until the END line finishes it.
-    ASSERT_TRUE(QTest::qWaitFor([] { return vcocal_state != 1; }, 20000));
+    ASSERT_TRUE(wait_for_event([] { return vcocal_state != 1; }));
     QApplication::processEvents();
     EXPECT_EQ(vcocal_state, 2);
 
@@ -73,13 +73,13 @@ TEST_F(VcoCalWindowTest, TitledRecordGraphKeepsTheWindowOnTheScreen) {
     DisplayPanel(VcoCalPnlNum);
     QMainWindow* window = front_end_->window(VcoCalPnlNum);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(wait_exposed(window));
     const int opened_width = window->width();
     auto* title = window->findChild<QLabel*>("VCOCAL_VTUNEGRAPHTITLE");
     ASSERT_NE(title, nullptr);
 
     ASSERT_EQ(vcocal_launch(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([] { return vcocal_state != 1; }, 20000));
+    ASSERT_TRUE(wait_for_event([] { return vcocal_state != 1; }));
     ASSERT_EQ(vcocal_state, 2);
     ASSERT_TRUE(title->text().startsWith("Frequency ")) << title->text().toStdString();
 

@@ -16,6 +16,9 @@
 
 namespace guitest {
 
+// A run ends by its script's own time-out of 120 s at the latest.
+static_assert(testsupport::event_wait >= std::chrono::seconds(120));
+
 class VcoCalWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -3,6 +3,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/find_executable.h"
 #include "platform/sys/process.h"
+#include "support/event_wait.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -10,13 +11,11 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -97,14 +96,10 @@ class Install : public ::testing::Test {
     fs::path program() const { return prefix_ / "bin" / "qm-wavelore"; }
     fs::path data() const { return prefix_ / "share" / "qm-wavelore"; }
 
-    // Starts the installed program and polls it for up to the given time; the child is still
-    // running when the time is up, and terminated when the caller lets it go.
-    void start_program(sys::ChildProcess& app, std::chrono::milliseconds up_to) {
+    // Starts the installed program and returns once it has ended.
+    void run_program(sys::ChildProcess& app) {
         ASSERT_TRUE(app.start({program(), {}, log_}));
-        const auto end = std::chrono::steady_clock::now() + up_to;
-        while (app.poll() == sys::ChildProcess::State::running &&
-               std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        testsupport::wait_until([&] { return app.poll() == sys::ChildProcess::State::exited; });
     }
 
     std::optional<std::string> manifest_before_;
@@ -253,18 +248,22 @@ INSTANTIATE_TEST_SUITE_P(Files, InstallValidates, ::testing::ValuesIn(kValidator
                          [](const auto& info) { return std::string(info.param.label); });
 
 // Without its data the program ends at once with -1 and says what is missing; with it, it
-// stays up until it is ended.
+// paints its main window (ended there by QMW_FIRST_PAINT_PROBE).
 TEST_F(Install, InstalledProgramStartsOffscreenAndFindsItsData) {
     {
+        testsupport::ScopedEnv probe("QMW_FIRST_PAINT_PROBE");
+        probe.set("1");
         sys::ChildProcess app;
-        start_program(app, std::chrono::seconds(3));
-        EXPECT_EQ(app.poll(), sys::ChildProcess::State::running) << log_text();
+        run_program(app);
+        ASSERT_EQ(app.poll(), sys::ChildProcess::State::exited) << log_text();
+        EXPECT_EQ(app.result().exit_code, 0) << log_text();
+        EXPECT_NE(log_text().find("painted\n"), std::string::npos) << log_text();
     }
     EXPECT_EQ(log_text().find("Program data not found"), std::string::npos) << log_text();
 
     ASSERT_TRUE(fs::remove(data() / "qm7310_regs.tab"));
     sys::ChildProcess app;
-    start_program(app, std::chrono::seconds(60));
+    run_program(app);
     ASSERT_EQ(app.poll(), sys::ChildProcess::State::exited) << log_text();
     EXPECT_EQ(app.result().exit_code, 255);
     EXPECT_NE(log_text().find("Program data not found: " + (data() / "qm7310_regs.tab").string()),

@@ -2,7 +2,7 @@
 // than being killed by the signal.
 #include "platform/sys/files.h"
 #include "platform/sys/process.h"
-#include "support/eventually.h"
+#include "support/event_wait.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -17,12 +17,9 @@
 
 namespace {
 
-using testsupport::eventually;
+using testsupport::wait_until;
 
 namespace fs = std::filesystem;
-
-// A start of the program on a busy machine.
-constexpr std::chrono::seconds kLimit(60);
 
 // The program runs as pid and catches sig (/proc/PID/status); the shell before it catches
 // SIGINT too.
@@ -53,25 +50,23 @@ TEST(SignalQuit, TheProgramEndsAsExitDoesOnEachTerminationSignal) {
         // The shell tells the pid, which the program keeps.
         ASSERT_TRUE(app.start({"/bin/sh", {"-c", "echo $$; exec \"$0\"", program.string()}, log}));
         std::string text;
-        ASSERT_TRUE(eventually(
+        ASSERT_TRUE(wait_until(
             [&] {
                 text = sys::read_text_file(log).value_or("");
                 return text.find('\n') != std::string::npos;
-            },
-            kLimit));
+            }));
         const pid_t pid = std::stoi(text);
-        ASSERT_TRUE(eventually(
+        ASSERT_TRUE(wait_until(
             [&] {
                 return program_catches(pid, program, sig) ||
                        app.poll() != sys::ChildProcess::State::running;
-            },
-            kLimit))
+            }))
             << text;
         ASSERT_EQ(app.poll(), sys::ChildProcess::State::running) << text;
 
         ::kill(pid, sig);
         EXPECT_TRUE(
-            eventually([&] { return app.poll() == sys::ChildProcess::State::exited; }, kLimit));
+            wait_until([&] { return app.poll() == sys::ChildProcess::State::exited; }));
         EXPECT_FALSE(app.result().signalled) << app.result().error;
         EXPECT_EQ(app.result().exit_code, 0) << sys::read_text_file(log).value_or("");
     }

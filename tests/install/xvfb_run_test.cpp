@@ -3,15 +3,14 @@
 #include "platform/sys/files.h"
 #include "platform/sys/find_executable.h"
 #include "platform/sys/process.h"
+#include "support/event_wait.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -38,10 +37,7 @@ TEST(XvfbRun, ShowsTheMainWindowOnAVirtualXServer) {
     sys::ChildProcess run;
     ASSERT_TRUE(run.start(
         {xvfb_run, {"-a", "-s", "-screen 0 1280x800x24", QMW_BUILD_DIR "/bin/qm-wavelore"}, log}));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (run.poll() == sys::ChildProcess::State::running &&
-           std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    testsupport::wait_until([&] { return run.poll() == sys::ChildProcess::State::exited; });
     const std::string output = sys::read_text_file(log).value_or("");
     ASSERT_EQ(run.poll(), sys::ChildProcess::State::exited) << output;
     EXPECT_EQ(run.result().exit_code, 0) << output;

@@ -1,7 +1,8 @@
 #include "platform/sys/files.h"
 #include "platform/sys/process.h"
 #include "platform/sys/temp_file.h"
-#include "support/eventually.h"
+#include "support/event_wait.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-using testsupport::eventually;
+using testsupport::wait_until;
 
 bool reaped(pid_t pid) {
     return ::waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD;
@@ -51,7 +52,7 @@ class ProcessTest : public ::testing::Test {
     // The pid that a child script wrote as its first line ("echo $$").
     pid_t child_pid() const {
         std::string text;
-        const bool written = eventually([&] {
+        const bool written = wait_until([&] {
             text = log_text();
             return text.find('\n') != std::string::npos;
         });
@@ -120,13 +121,17 @@ TEST_F(ProcessTest, HooksRunOnceAroundTheWait) {
 
 TEST_F(ProcessTest, DuringHookRunsWhileTheChildRuns) {
     std::vector<std::string> events;
+    // The child ends once the hook has written to its log.
     const sys::WaitHooks hooks{.before = [&](const sys::Command&) { events.push_back("before"); },
                                .during =
                                    [&] {
-                                       if (events.back() != "during") events.push_back("during");
+                                       if (events.back() == "during") return;
+                                       events.push_back("during");
+                                       ASSERT_TRUE(sys::write_text_file(log_, "go\n"));
                                    },
                                .after = [&] { events.push_back("after"); }};
-    const sys::RunResult r = sys::run_and_wait(sh("sleep 0.3; exit 4"), hooks);
+    const sys::RunResult r = sys::run_and_wait(
+        sh("while [ ! -s '" + log_.string() + "' ]; do sleep 0.01; done; exit 4"), hooks);
     EXPECT_EQ(r.exit_code, 4);
     EXPECT_EQ(events, (std::vector<std::string>{"before", "during", "after"}));
 }
@@ -183,7 +188,7 @@ TEST_F(ProcessTest, PolledChildReportsItsExitCode) {
     sys::ChildProcess child;
     EXPECT_EQ(child.poll(), sys::ChildProcess::State::none);
     ASSERT_TRUE(child.start(sh("exit 3")));
-    EXPECT_TRUE(eventually([&] { return child.poll() == sys::ChildProcess::State::exited; }));
+    EXPECT_TRUE(wait_until([&] { return child.poll() == sys::ChildProcess::State::exited; }));
     EXPECT_EQ(child.poll(), sys::ChildProcess::State::exited);
     EXPECT_EQ(child.result().exit_code, 3);
     EXPECT_FALSE(child.result().signalled);
@@ -237,7 +242,7 @@ TEST_F(ProcessTest, PolledChildEndsWhenItsParentIsKilled) {
     const pid_t holder_pid = child_pid();
     ASSERT_GT(holder_pid, 0);
     std::string text;
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(wait_until([&] {
         text = sys::read_text_file(*child_log).value_or("");
         return text.find('\n') != std::string::npos;
     }));
@@ -245,10 +250,10 @@ TEST_F(ProcessTest, PolledChildEndsWhenItsParentIsKilled) {
     const pid_t pid = std::stoi(text);
 
     ::kill(holder_pid, SIGKILL);
-    EXPECT_TRUE(eventually([&] { return holder.poll() == sys::ChildProcess::State::exited; }));
+    EXPECT_TRUE(wait_until([&] { return holder.poll() == sys::ChildProcess::State::exited; }));
     EXPECT_EQ(holder.result().exit_code, 128 + SIGKILL);
     // Whoever adopted it may not reap it: a zombie has ended too.
-    EXPECT_TRUE(eventually([&] { return ended(pid); })) << "child " << pid << " runs on";
+    EXPECT_TRUE(wait_until([&] { return ended(pid); })) << "child " << pid << " runs on";
 }
 
 TEST_F(ProcessTest, FailedStartKeepsNoChild) {
@@ -264,27 +269,35 @@ TEST_F(ProcessTest, DetachedChildIsNotLeftAZombie) {
     const pid_t pid = child_pid();
     ASSERT_GT(pid, 0);
     // A zombie still answers kill(pid, 0); only a reaped child is gone.
-    EXPECT_TRUE(eventually([&] { return gone(pid); }));
+    EXPECT_TRUE(wait_until([&] { return gone(pid); }));
 
     EXPECT_FALSE(
         sys::launch_detached({"/nonexistent/vovezurarova", {}, log_}, std::chrono::milliseconds(0))
             .result.started);
 }
 
-// A short wait tells a child that ends at once, and how, from one that runs on.
+// The wait for an early end tells a child that ends, and how, from one that runs on past it;
+// it ends with the child.
 TEST_F(ProcessTest, DetachedLaunchWaitsBrieflyForAnEarlyEnd) {
+    using std::chrono::milliseconds;
     const struct {
         const char* name;
         sys::Command cmd;
+        milliseconds grace;
         bool started;
         bool running;
         int exit_code; // when it ended within the wait
     } cases[] = {
-        {"EndsWell", sh("exit 0"), true, false, 0},
-        {"EndsWithAnError", sh("echo cannot; exit 3"), true, false, 3},
-        {"Signalled", sh("kill -TERM $$"), true, false, 128 + SIGTERM},
-        {"RunsOn", sh("echo $$; exec sleep 30"), true, true, -1},
-        {"DoesNotStart", {"/nonexistent/vovezurarova", {}, log_}, false, false, -1},
+        {"EndsWell", sh("exit 0"), testsupport::event_wait, true, false, 0},
+        {"EndsWithAnError", sh("echo cannot; exit 3"), testsupport::event_wait, true, false, 3},
+        {"Signalled", sh("kill -TERM $$"), testsupport::event_wait, true, false, 128 + SIGTERM},
+        {"RunsOn", sh("echo $$; exec sleep 300"), milliseconds(100), true, true, -1},
+        {"DoesNotStart",
+         {"/nonexistent/vovezurarova", {}, log_},
+         milliseconds(100),
+         false,
+         false,
+         -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,8 +305,7 @@ TEST_F(ProcessTest, DetachedLaunchWaitsBrieflyForAnEarlyEnd) {
         const sys::WaitHooks hooks{.before = [&](const sys::Command&) { ++before; },
                                    .during = {},
                                    .after = [&] { ++after; }};
-        const sys::DetachedLaunch l =
-            sys::launch_detached(c.cmd, std::chrono::milliseconds(1000), hooks);
+        const sys::DetachedLaunch l = sys::launch_detached(c.cmd, c.grace, hooks);
         EXPECT_EQ(l.result.started, c.started);
         EXPECT_EQ(l.running, c.running);
         EXPECT_EQ(before, c.started ? 1 : 0);
@@ -305,7 +317,35 @@ TEST_F(ProcessTest, DetachedLaunchWaitsBrieflyForAnEarlyEnd) {
         const pid_t pid = child_pid();
         ASSERT_GT(pid, 0);
         ::kill(pid, SIGKILL);
-        EXPECT_TRUE(eventually([&] { return gone(pid); })) << "reaped once it ends";
+        EXPECT_TRUE(wait_until([&] { return gone(pid); })) << "reaped once it ends";
+    }
+}
+
+// QMW_LAUNCH_WAIT_MS replaces the grace when it is a whole number of milliseconds; other text
+// leaves the grace.
+TEST_F(ProcessTest, LaunchWaitFromTheEnvironmentReplacesTheGrace) {
+    testsupport::ScopedEnv wait("QMW_LAUNCH_WAIT_MS");
+    wait.set(testsupport::launch_wait_for_the_end());
+    const sys::DetachedLaunch ended =
+        sys::launch_detached(sh("exit 3"), std::chrono::milliseconds(0));
+    EXPECT_FALSE(ended.running);
+    EXPECT_EQ(ended.result.exit_code, 3);
+
+    wait.set("100");
+    const sys::DetachedLaunch runs =
+        sys::launch_detached(sh("echo $$; exec sleep 300"), testsupport::event_wait);
+    EXPECT_TRUE(runs.running);
+    const pid_t pid = child_pid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
+    EXPECT_TRUE(wait_until([&] { return gone(pid); }));
+
+    for (const char* text : {"", "soon", "-5", "5ms", "99999999999999999999"}) {
+        SCOPED_TRACE(text);
+        wait.set(text);
+        const sys::DetachedLaunch l = sys::launch_detached(sh("exit 3"), testsupport::event_wait);
+        EXPECT_FALSE(l.running);
+        EXPECT_EQ(l.result.exit_code, 3);
     }
 }
 

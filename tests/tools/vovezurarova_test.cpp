@@ -1,15 +1,14 @@
 #include "platform/sys/files.h"
 #include "platform/sys/find_executable.h"
+#include "support/event_wait.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "tests/tools/tool_run.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -67,8 +66,7 @@ void put_script(const TempDir& dir, const std::filesystem::path& rel, const std:
 // What the records opener at program was given; openers run detached, so this waits for it.
 std::string recorded_args(const std::filesystem::path& program) {
     const std::filesystem::path args = program.string() + ".args";
-    for (int i = 0; i < 400 && !sys::file_exists(args); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    testsupport::wait_until([&] { return sys::file_exists(args); });
     return sys::read_text_file(args).value_or("");
 }
 
@@ -182,7 +180,9 @@ TEST_F(VovezurarovaTest, OpensWithWhatIsInstalledOrSaysWhyItCannot) {
          "",
          {"Neither Code::Blocks nor xdg-open is installed", "The project is " + cbp}},
     };
-    ScopedEnv path("PATH");
+    // An opener that fails is waited for, however long it takes to start.
+    ScopedEnv path("PATH"), launch_wait("QMW_LAUNCH_WAIT_MS");
+    launch_wait.set(testsupport::launch_wait_for_the_end());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path bin = dir_ / c.name;

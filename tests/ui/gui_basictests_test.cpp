@@ -5,16 +5,15 @@
 #include "engine/QM_Wavelore_globalvars.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/state.h"
+#include "support/event_wait.h"
 #include "support/tool_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <thread>
 
 namespace {
 
@@ -210,8 +209,7 @@ TEST_F(BasicTests, EditTestsOpensTheProjectFileOfTheChosenCompiler) {
         fe_.click(BasicTestsPnlNum, BASICTESTS_EDITTESTS);
         // The tool is started without waiting for it.
         const std::string expected = (projectdir / "TESTS" / c.file).string() + "\n";
-        for (int i = 0; i < 500 && build_args() != expected; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        testsupport::wait_until([&] { return build_args() == expected; });
         EXPECT_EQ(build_args(), expected);
     }
 }

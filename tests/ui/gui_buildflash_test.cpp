@@ -2,13 +2,13 @@
 
 #include "engine/state.h"
 #include "platform/sys/program_dir.h"
+#include "support/event_wait.h"
 #include "support/tool_fixture.h"
 #include "ui/gui_newprojectpnl.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <ctime>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -17,7 +17,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -346,8 +345,7 @@ TEST_F(BuildFlashTest, TestFirmwareIsJudgedAgainstItsHeader) {
 
 // The IDE is started detached: its arguments appear once it has run.
 std::vector<std::string> wait_for_lines(const testsupport::TempDir& dir, const char* file) {
-    for (int i = 0; i < 1000 && !dir.text_of(file); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testsupport::wait_until([&] { return dir.text_of(file).has_value(); });
     return lines(dir.text_of(file));
 }
 
@@ -394,25 +392,36 @@ TEST_P(EditTest, OpensTheProjectFileOfTheCompiler) {
 INSTANTIATE_TEST_SUITE_P(Edit, EditTest, ::testing::ValuesIn(kEditCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// An IDE that ends with an error at once could open nothing: the user is told why.
+// An IDE that ends with an error at once could open nothing: the user is told why. The wait
+// for its end lasts until it ends, or is cut short while it runs on.
 TEST_F(BuildFlashTest, IdeThatFailsAtOnceIsReported) {
+    const fs::path hold = dir_ / "hold";
     const struct {
         const char* name;
         std::string script;
-        std::string message; // empty: no popup
+        std::string launch_wait; // QMW_LAUNCH_WAIT_MS
+        std::string message;     // empty: no popup
     } cases[] = {
-        {"SaysWhy", "echo 'no editor for it'\nexit 1\n", "no editor for it"},
-        {"SaysNothing", "exit 3\n", "DoDedu::Vavara could not open " + cbp("MASTER", "").string()},
-        {"Opened", "exit 0\n", ""},
-        {"RunsOnPastTheWait", "sleep 4\necho late\nexit 1\n", ""},
+        {"SaysWhy", "echo 'no editor for it'\nexit 1\n", testsupport::launch_wait_for_the_end(),
+         "no editor for it"},
+        {"SaysNothing", "exit 3\n", testsupport::launch_wait_for_the_end(),
+         "DoDedu::Vavara could not open " + cbp("MASTER", "").string()},
+        {"Opened", "exit 0\n", testsupport::launch_wait_for_the_end(), ""},
+        {"RunsOnPastTheWait",
+         "while [ -e '" + hold.string() + "' ]; do sleep 0.01; done\necho late\nexit 1\n", "100",
+         ""},
     };
     set_wlstate(WlState::Saved);
+    testsupport::ScopedEnv launch_wait("QMW_LAUNCH_WAIT_MS");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_script(build_tool(), c.script);
+        launch_wait.set(c.launch_wait);
+        dir_.put("hold", "");
         if (!c.message.empty()) fe_.expect_message("Warning", c.message);
         const std::size_t popups = fe_.popups().size();
         fe_.click(MainPnlNum, MAINPNL_EDITMASTER);
+        fs::remove(hold);
         EXPECT_EQ(fe_.popups().size(), popups + (c.message.empty() ? 0 : 1));
         ASSERT_FALSE(fe_.waits().empty());
         EXPECT_EQ(fe_.waits().back().text, "Opening MASTER");
@@ -425,7 +434,9 @@ TEST_F(BuildFlashTest, IdeThatFailsAtOnceIsReported) {
 TEST_F(BuildFlashTest, BundledIdeOpensTheFolderOrSaysItCannot) {
     vovezurarova_path = sys::program_dir() / "tools" / "VoVezuRarova" / "bin";
     dir_.put(cbp("SLAVE", ""), "<CodeBlocks_project_file/>\n");
-    testsupport::ScopedEnv path("PATH");
+    // The stand-in's end is waited for, however long it takes to start.
+    testsupport::ScopedEnv path("PATH"), launch_wait("QMW_LAUNCH_WAIT_MS");
+    launch_wait.set(testsupport::launch_wait_for_the_end());
     set_wlstate(WlState::Saved);
 
     path.set((dir_ / "nothing").string());

@@ -8,25 +8,24 @@
 #include "platform/sys/files.h"
 #include "platform/sys/find_executable.h"
 #include "platform/sys/program_dir.h"
+#include "support/event_wait.h"
 #include "support/tool_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::wait_until;
 using Samples = std::vector<uint32_t>;
 
 // Samples 100 + 4 (i - vertex)^2 (exact for a half-integer vertex) on [lo, hi], 5000 elsewhere.
@@ -52,14 +51,6 @@ vcocal_record make_record(double freq, uint32_t range, double vcoi, uint32_t fre
     r.range = range;
     r.vcoi = vcoi;
     return r;
-}
-
-bool wait_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 // The stand-in debugger tool: flashes anything; on a script it finds the output path on the
