@@ -38,8 +38,8 @@ std::pair<double, double> type_limits(CType t) {
 Range held_range(const Control& c) {
     if (c.firmware.type == CType::None) return {c.min, c.max, c.range_check};
     const auto [lo, hi] = type_limits(c.firmware.type);
-    Range r{(lo - c.firmware.offset) / c.firmware.scale, (hi - c.firmware.offset) / c.firmware.scale,
-            true};
+    Range r{(lo - c.firmware.offset) / c.firmware.scale,
+            (hi - c.firmware.offset) / c.firmware.scale, true};
     if (c.min != c.max) {
         r.min = std::max(r.min, c.min);
         r.max = std::min(r.max, c.max);

@@ -50,23 +50,19 @@ TEST(SignalQuit, TheProgramEndsAsExitDoesOnEachTerminationSignal) {
         // The shell tells the pid, which the program keeps.
         ASSERT_TRUE(app.start({"/bin/sh", {"-c", "echo $$; exec \"$0\"", program.string()}, log}));
         std::string text;
-        ASSERT_TRUE(wait_until(
-            [&] {
-                text = sys::read_text_file(log).value_or("");
-                return text.find('\n') != std::string::npos;
-            }));
+        ASSERT_TRUE(wait_until([&] {
+            text = sys::read_text_file(log).value_or("");
+            return text.find('\n') != std::string::npos;
+        }));
         const pid_t pid = std::stoi(text);
-        ASSERT_TRUE(wait_until(
-            [&] {
-                return program_catches(pid, program, sig) ||
-                       app.poll() != sys::ChildProcess::State::running;
-            }))
-            << text;
+        ASSERT_TRUE(wait_until([&] {
+            return program_catches(pid, program, sig) ||
+                   app.poll() != sys::ChildProcess::State::running;
+        })) << text;
         ASSERT_EQ(app.poll(), sys::ChildProcess::State::running) << text;
 
         ::kill(pid, sig);
-        EXPECT_TRUE(
-            wait_until([&] { return app.poll() == sys::ChildProcess::State::exited; }));
+        EXPECT_TRUE(wait_until([&] { return app.poll() == sys::ChildProcess::State::exited; }));
         EXPECT_FALSE(app.result().signalled) << app.result().error;
         EXPECT_EQ(app.result().exit_code, 0) << sys::read_text_file(log).value_or("");
     }
