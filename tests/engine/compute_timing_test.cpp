@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -474,6 +475,81 @@ TEST_F(PacketTimingTest, SyncMarginsLongerThanTheTimerAreLimitedInTheSyncMode) {
 
     state_set_rxmode(RXMODE_CONTINUOUS);
     EXPECT_TRUE(set_sync_rxmargins(5000.0, 6000.0).empty());
+}
+
+// The longest setting whose count fits its constant, at the exact boundary: it fits, one
+// more does not. The search ends for any clock or rate a file can hold.
+TEST_F(PacketTimingTest, LongestSettingsThatFitEndAtTheirExactBoundary) {
+    // The wake-up preamble and a 216-bit preamble in 65535 blocks of 256 bits and 255 bits:
+    // 200 bits a ms at 200 kS/s.
+    rates(8, 200000.0, 200000.0);
+    EXPECT_EQ(max_wakeup_preamble_len_ms(216, 1), 83884);
+    EXPECT_TRUE(wakeup_preamble_fits(83884, 216, 1));
+    EXPECT_FALSE(wakeup_preamble_fits(83885, 216, 1));
+
+    // Whole ms of a timer's ticks within a count.
+    const struct {
+        double f;
+        uint32_t max;
+        int ms;
+    } periods[] = {
+        {32768.0, UINT16_MAX, 1999},      // the channel-state period on a watch crystal
+        {1e6, UINT16_MAX, 65},            // and on a 1 MHz clock
+        {640.0, UINT16_MAX, 102398},      // the 640 Hz oscillator
+        {32768.0, UINT32_MAX, 131071999}, // a periodic master's timer
+        {0.0, UINT16_MAX, INT_MAX},       // no clock: no tick to count
+        {1e-300, UINT16_MAX, INT_MAX},    // a clock of almost nothing
+        {1e300, UINT16_MAX, 0},           // not even 1 ms fits
+    };
+    for (const auto& c : periods) {
+        SCOPED_TRACE(std::to_string(c.f) + " Hz");
+        EXPECT_EQ(max_ms_in_periods(c.f, c.max), c.ms);
+        if (c.ms < INT_MAX && c.ms > 0 && c.max == UINT16_MAX) {
+            EXPECT_LE(time_to_periods(c.ms * 0.001, c.f), c.max);
+            EXPECT_GT(time_to_periods((c.ms + 1) * 0.001, c.f), c.max);
+        }
+    }
+
+    // The synchronized period in whole ms: the drift of 2 * ppm, 32-fold in ticks, plus 1600
+    // within the slave's int16_t.
+    const struct {
+        double f, ppm, s;
+    } sync[] = {
+        {32768.0, 200.0, 74.307},
+        {32768.0, 400.0, 37.153},
+        {1e6, 200.0, 2.434},
+        {1e6, 0.0, 4294.967}, // without drift the 2^32 ticks bound it
+    };
+    for (const auto& c : sync) {
+        SCOPED_TRACE(std::to_string(c.f) + " Hz " + std::to_string(c.ppm) + " ppm");
+        EXPECT_DOUBLE_EQ(max_sync_packetperiod(c.f, c.ppm), c.s);
+        EXPECT_TRUE(sync_packetperiod_fits(c.s, c.f, c.ppm));
+        EXPECT_FALSE(sync_packetperiod_fits(c.s + 0.001, c.f, c.ppm));
+    }
+    EXPECT_EQ(max_sync_packetperiod(0.0, 200.0), std::numeric_limits<double>::infinity());
+    // Once a search that never ended: such a clock counts no tick in any period, and the
+    // search ends at the longest whole ms it tries.
+    for (const double f : {1e-300, 4.9e-324})
+        EXPECT_EQ(max_sync_packetperiod(f, 200.0), INT_MAX / 1000.0) << f;
+
+    // The re-synchronization window, period times time-out, in 2^32 - 1 ticks.
+    const struct {
+        double period, f;
+        int timeout;
+    } windows[] = {
+        {600.0, 32768.0, 218},
+        {600.0, 20.0 * 1e3, 357},
+        {1.0, 1e6, 4294},
+        {0.0, 32768.0, INT_MAX},
+    };
+    for (const auto& c : windows) {
+        SCOPED_TRACE(std::to_string(c.period) + " s at " + std::to_string(c.f) + " Hz");
+        EXPECT_EQ(max_resync_timeout(c.period, c.f), c.timeout);
+        if (c.timeout < INT_MAX) {
+            EXPECT_FALSE(exceeds_timer(c.period * c.timeout, c.f));
+            EXPECT_TRUE(exceeds_timer(c.period * (c.timeout + 1), c.f));
+        }
+    }
 }
 
 } // namespace

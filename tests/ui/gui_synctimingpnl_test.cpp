@@ -1,8 +1,10 @@
 // Synchronous timing panel, driven through the headless front-end.
+#include "engine/applied_limits.h"
 #include "engine/compute_timing.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/settings_timing.h"
 #include "engine/state.h"
+#include "engine/state_rules.h"
 #include "support/tool_fixture.h"
 #include "ui/gui_mainpnl.h"
 #include "ui/gui_synctimingpnl.h"
@@ -254,6 +256,84 @@ TEST_F(SyncTiming, TimingChangesUpdateTheSynchronizedReceiveCurrent) {
     double after = -1;
     GetCtrlVal(MainPnlNum, MAINPNL_RXIA, &after);
     EXPECT_GT(after, before);
+}
+
+std::string period_limited(const std::string& s) {
+    return "The packet period is longer than the firmware can count.\nIt has been limited to " + s +
+           " s.";
+}
+
+// The period typed beyond what the slave counts (2 * 200 ppm of drift, 32-fold in ticks of
+// 32768 Hz, plus 1600 within its int16_t) is limited, the margins are those of the period
+// limited, and a later clock change that limits it again is told once, with what it limited.
+TEST_F(SyncTiming, ThePeriodLimitedCarriesItsMarginsAndIsToldOncePerAction) {
+    DisplayPanel(MainPnlNum);
+    fe_.expect_message("Warning", period_limited("74.307"));
+    fe_.commit_value(MainPnlNum, MAINPNL_PACKETGAP, 100.0);
+    EXPECT_NO_THROW(fe_.check_script_done());
+    EXPECT_EQ(state_get_packetper(), 74.307);
+    EXPECT_EQ(value(SYNCTIMING_PACKETPER), 74.307);
+    EXPECT_NEAR(value(SYNCTIMING_RXMARGIN), 3.906, 0.0005);
+    EXPECT_NEAR(value(SYNCTIMING_RXMARGINRESYNC), 38.635, 0.0005);
+    EXPECT_DOUBLE_EQ(get_rx_margin(), computed_margin());
+    EXPECT_DOUBLE_EQ(get_rx_margin_after_resync(), computed_margin_after_resync());
+
+    // An unrelated edit leaves it so, without a word.
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_REACQN, 5);
+    EXPECT_EQ(state_get_packetper(), 74.307);
+
+    fe_.expect_message("Warning", period_limited("2.434"));
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1e6);
+    EXPECT_NO_THROW(fe_.check_script_done());
+    EXPECT_EQ(state_get_packetper(), 2.434);
+    EXPECT_DOUBLE_EQ(get_rx_margin(), computed_margin());
+    // A clock beyond the panel's is held at its 1 MHz: nothing more to limit.
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1e7);
+    EXPECT_EQ(value(SYNCTIMING_LPOSCFREQ), 1e6);
+    EXPECT_EQ(state_get_packetper(), 2.434);
+}
+
+// The re-synchronization window, period times time-out in ticks of the slave's uint32_t, is
+// held within it: at 20 ppm a period of 600 s takes 218 periods of 32768 Hz ticks.
+TEST_F(SyncTiming, TheResynchronizationWindowIsHeldWithinItsTicks) {
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCPPM, 20.0);
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_PACKETPER, 600.0);
+    fe_.expect_message("Warning", "The re-synchronization time-out is longer than the firmware "
+                                  "can count.\nIt has been limited to 218 packet periods.");
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_REACQTO, 255);
+    EXPECT_NO_THROW(fe_.check_script_done());
+    EXPECT_EQ(get_resync_timeout(), 218);
+    // Typed beyond the panel's range, it is held there first.
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_REACQTO, -5);
+    EXPECT_EQ(get_resync_timeout(), 0);
+}
+
+// Where the exchange needs a longer period than the firmware counts (at 0.1 kS/s 65535
+// preamble bits take 655 s), the period is held at the longest the firmware counts and the
+// user told what the exchange needs; the rules do not fight over it afterwards.
+TEST_F(SyncTiming, AnExchangeLongerThanTheFirmwareCountsIsToldAndHeld) {
+    DisplayPanel(PhyPnlNum);
+    DisplayPanel(FramingPnlNum);
+    fe_.commit_value(PhyPnlNum, PHY_BR, 0.1);
+    EXPECT_NO_THROW(fe_.check_script_done());
+    const int preamble = state_get_preamble_len();
+    state_set_preamble_len(65535);
+    const double needed = compute_total_packetlen_ms(0) * 0.001 * 1.2;
+    state_set_preamble_len(preamble);
+    ASSERT_GT(needed, 700.0);
+
+    fe_.expect_message("Warning", "The packet period that the exchange needs, " +
+                                      seconds_text(needed) +
+                                      ", is longer than the firmware can count.\nIt has been "
+                                      "limited to 74.307 s.");
+    fe_.commit_value(FramingPnlNum, FRAMING_PREALEN, 65535);
+    EXPECT_NO_THROW(fe_.check_script_done());
+    EXPECT_EQ(state_get_packetper(), 74.307);
+    // Held there: another action and a second pass of the rules leave it, without a word.
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_REACQN, 5);
+    EXPECT_EQ(state_get_packetper(), 74.307);
+    EXPECT_TRUE(housekeeping_state().empty());
+    EXPECT_EQ(state_get_packetper(), 74.307);
 }
 
 } // namespace
