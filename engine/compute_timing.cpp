@@ -61,10 +61,21 @@ constexpr uint32_t sync_maxperiod_base = 1600;
 // The largest n in [lo, hi] for which fits(n), where fits holds from lo up to some n and for
 // none beyond it; lo - 1 when not even lo fits. A binary search over the integers: it ends
 // after at most 64 tests, whatever fits says.
+// (A loop rather than std::ranges::partition_point over std::views::iota, which the fuzzing
+// build's compiler does not take with this standard library.)
 template <class Fits> long long longest_fitting(long long lo, long long hi, Fits fits) {
-    const auto candidates = std::views::iota(lo, hi + 1);
-    const auto first_unfit = std::ranges::partition_point(candidates, fits);
-    return lo + std::ranges::distance(candidates.begin(), first_unfit) - 1;
+    long long first = lo; // the first n not known to fit
+    long long count = hi - lo + 1;
+    while (count > 0) {
+        const long long half = count / 2;
+        if (fits(first + half)) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first - 1;
 }
 
 // Floor of a receive window: three symbol periods, at least the given constant.
