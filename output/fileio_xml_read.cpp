@@ -4,6 +4,7 @@
 #include "engine/applied_limits.h"
 #include "engine/compute_current.h"
 #include "engine/compute_defaults.h"
+#include "engine/compute_vco.h"
 #include "engine/misc.h"
 #include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
@@ -401,7 +402,8 @@ void read_phy(pugi::xml_node s) {
     take_lf("fcarrier", p.fcarrier);
     if (const auto v = read_d(s, "rfdiv")) p.rfdiv = *v;
     take_0x("manual_vcoi", p.manual_vcoi, 2);
-    take_0x("vcoi", p.vcoi, 2);
+    const auto vcoi = read_0x(s, "vcoi", 2);
+    if (vcoi) p.vcoi = as_int(*vcoi);
     take_0x("cpi_tx", p.cpi_tx, 2);
     take_0x("cpi_rx", p.cpi_rx, 2);
     take_0x("filt_tx", p.filt_tx, 2);
@@ -434,6 +436,9 @@ void read_phy(pugi::xml_node s) {
     state_set_manualfif(read_d(s, "manualfif").value_or(0));
     state_set_fif(read_lf(s, "fif").value_or(0.0));
     set_phyl(p);
+    // Without a VCO current of its own the project gets the estimate for its carrier, set by
+    // hand or not: the panel's own still follows the project opened before.
+    if (!vcoi) set_vcoi(vcoi_estimate());
 }
 
 void read_framing(pugi::xml_node s) {
