@@ -521,6 +521,15 @@ void read_vcocal(pugi::xml_node s) {
     set_vcocalib(c);
 }
 
+// A project saved in the extended mode opens in it, and so does one whose CRC mode is a
+// Wireless M-Bus format, which only that mode's CRC ring offers: the ring shows what the
+// firmware gets.
+bool opens_in_extended_mode(pugi::xml_node root) {
+    if (const auto v = read_d(root, "iv"); v && *v != 0) return true;
+    const auto crc = read_0x(root.child("FRAMING"), "crcmode");
+    return crc && (*crc == CRCMODE_WMBUS_A || *crc == CRCMODE_WMBUS_B);
+}
+
 int not_read() {
     MessagePopup("Error", "Could not read configuration file");
     return 1;
@@ -546,7 +555,7 @@ int read_xml_text(std::string_view text) {
     if (!parsed) return not_read();
     const pugi::xml_node root = doc.document_element();
     check_version(root);
-    if (const auto v = read_d(root, "iv"); v && *v != 0) call_hook(panel_hooks.set_internalversion);
+    if (opens_in_extended_mode(root)) call_hook(panel_hooks.set_internalversion);
     if (const auto v = read_u(root, "compiler")) state_set_compiler(as_int(*v));
     read_registers(root, text, parsed);
     read_mode(root.child("MODE"));
