@@ -144,25 +144,25 @@ uint8_t compute_vcoi_startval(double f, int rfdiv, unsigned iref) {
 
 // An unknown VCO mode (only a state file can bring one) has no start value anywhere else
 // either, so the panel shows 0 as for the external VCO.
-void set_vcoi_estimate() {
-    if (get_manual_vcoi() != 0) return;
+int vcoi_estimate() {
     switch (get_vcomode()) {
     case VCOMODE_VCO1:
-        set_vcoi(vco1_vcoi_estimate[compute_vco1_rng_startval(get_freq(), get_rfdiv(), get_iref()) &
-                                    15] +
-                 7);
-        break;
+        return vco1_vcoi_estimate[compute_vco1_rng_startval(get_freq(), get_rfdiv(), get_iref()) &
+                                  15] +
+               7;
     case VCOMODE_VCO2: {
         const double fvco = get_freq() * (get_rfdiv() + 1);
         // Saturating conversion: a state file can bring any carrier, even NaN.
-        set_vcoi(ui::convert_number<int>(
-            std::floor(32 * (fvco - 169000000.0) / 264000000.0 + 10 + 0.5)));
-        break;
+        return ui::convert_number<int>(
+            std::floor(32 * (fvco - 169000000.0) / 264000000.0 + 10 + 0.5));
     }
     default:
-        set_vcoi(0);
-        break;
+        return 0;
     }
+}
+
+void set_vcoi_estimate() {
+    if (get_manual_vcoi() == 0) set_vcoi(vcoi_estimate());
 }
 
 // log2 is taken as ln times 1/ln 2, not qmw::log2: the rounding of that product decides the

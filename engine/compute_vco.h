@@ -34,8 +34,10 @@ uint8_t compute_vco2_vcoi_startval(double f, int rfdiv);
 uint8_t compute_rng_startval(double f, int rfdiv, unsigned iref);
 uint8_t compute_vcoi_startval(double f, int rfdiv, unsigned iref);
 
-// Writes the VCOI estimate (plain code, no ranging flag) to the panel unless VCOI is set
-// by hand.
+// The VCOI estimate (plain code, no ranging flag) for the panel's carrier, RF divider and VCO
+// mode.
+int vcoi_estimate();
+// Writes the estimate to the panel unless VCOI is set by hand.
 void set_vcoi_estimate();
 
 // Ranging clock code 3-7: smallest n with f_XTAL / 2^(n+8) <= 10 kHz, within 3 to 7.

@@ -4,6 +4,7 @@
 #include "engine/applied_limits.h"
 #include "engine/compute_current.h"
 #include "engine/compute_defaults.h"
+#include "engine/compute_vco.h"
 #include "engine/misc.h"
 #include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
@@ -401,7 +402,8 @@ void read_phy(pugi::xml_node s) {
     take_lf("fcarrier", p.fcarrier);
     if (const auto v = read_d(s, "rfdiv")) p.rfdiv = *v;
     take_0x("manual_vcoi", p.manual_vcoi, 2);
-    take_0x("vcoi", p.vcoi, 2);
+    const auto vcoi = read_0x(s, "vcoi", 2);
+    if (vcoi) p.vcoi = as_int(*vcoi);
     take_0x("cpi_tx", p.cpi_tx, 2);
     take_0x("cpi_rx", p.cpi_rx, 2);
     take_0x("filt_tx", p.filt_tx, 2);
@@ -434,6 +436,9 @@ void read_phy(pugi::xml_node s) {
     state_set_manualfif(read_d(s, "manualfif").value_or(0));
     state_set_fif(read_lf(s, "fif").value_or(0.0));
     set_phyl(p);
+    // Without a VCO current of its own the project gets the estimate for its carrier, set by
+    // hand or not: the panel's own still follows the project opened before.
+    if (!vcoi) set_vcoi(vcoi_estimate());
 }
 
 void read_framing(pugi::xml_node s) {
@@ -516,6 +521,15 @@ void read_vcocal(pugi::xml_node s) {
     set_vcocalib(c);
 }
 
+// A project saved in the extended mode opens in it, and so does one whose CRC mode is a
+// Wireless M-Bus format, which only that mode's CRC ring offers: the ring shows what the
+// firmware gets.
+bool opens_in_extended_mode(pugi::xml_node root) {
+    if (const auto v = read_d(root, "iv"); v && *v != 0) return true;
+    const auto crc = read_0x(root.child("FRAMING"), "crcmode");
+    return crc && (*crc == CRCMODE_WMBUS_A || *crc == CRCMODE_WMBUS_B);
+}
+
 int not_read() {
     MessagePopup("Error", "Could not read configuration file");
     return 1;
@@ -541,7 +555,7 @@ int read_xml_text(std::string_view text) {
     if (!parsed) return not_read();
     const pugi::xml_node root = doc.document_element();
     check_version(root);
-    if (const auto v = read_d(root, "iv"); v && *v != 0) call_hook(panel_hooks.set_internalversion);
+    if (opens_in_extended_mode(root)) call_hook(panel_hooks.set_internalversion);
     if (const auto v = read_u(root, "compiler")) state_set_compiler(as_int(*v));
     read_registers(root, text, parsed);
     read_mode(root.child("MODE"));

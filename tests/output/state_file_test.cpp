@@ -866,6 +866,7 @@ TEST_F(StateFileTest, MissingKeysTakeTheirDefaults) {
     set_adcclkdiv(1);
     set_hwcfg_use_com0(1);
     set_hwcfg_mcusleep(0);
+    set_vcoi(0x30);
 
     ASSERT_EQ(open_text(file_with("<MODE/><PHY/><FRAMING/>")), 0);
 
@@ -892,6 +893,8 @@ TEST_F(StateFileTest, MissingKeysTakeTheirDefaults) {
     EXPECT_EQ(get_hwcfg_use_com0(), 0);
     EXPECT_EQ(get_hwcfg_dbgmsg(), 0);
     EXPECT_EQ(get_hwcfg_mcusleep(), 1);
+    // The estimate for 868.3 MHz on the internal VCO.
+    EXPECT_EQ(get_vcoi(), 25);
 }
 
 TEST_F(StateFileTest, KeysWithoutDefaultLeaveTheirSettingAsItWas) {
@@ -903,7 +906,8 @@ TEST_F(StateFileTest, KeysWithoutDefaultLeaveTheirSettingAsItWas) {
                                   "<ack_nr_retx>3</ack_nr_retx></MODE>"
                                   "<KITCONFIG><use_lcd_0>0</use_lcd_0><use_com0_0>1</use_com0_0>"
                                   "<dbgmsg_0>1</dbgmsg_0><mcusleep_0>0</mcusleep_0></KITCONFIG>"
-                                  "<PHY><adcclkdiv>0x01</adcclkdiv><nrchannels>4</nrchannels>"
+                                  "<PHY><vcoi>0x20</vcoi><adcclkdiv>0x01</adcclkdiv>"
+                                  "<nrchannels>4</nrchannels>"
                                   "<acq_channelstate>1</acq_channelstate><lbt_retries>5"
                                   "</lbt_retries><lbt_forcetx>1</lbt_forcetx><chanbusythr>-85"
                                   "</chanbusythr><manualfif>1</manualfif><fif>123456.789</fif>"

@@ -56,6 +56,11 @@ class ToolFixture : public ::testing::Test {
 
     // The first screen, as WinMain shows it before the event loop.
     void start() { start_wavelore(); }
+    // The tool ended and started again within the test, through the whole fixture.
+    void restart() {
+        TearDown();
+        SetUp();
+    }
 
     static int dimmed(int panel, int control) {
         int v = -1;

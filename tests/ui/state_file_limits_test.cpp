@@ -7,25 +7,18 @@
 #include "engine/state.h"
 #include "output/code_snippets.h"
 #include "output/fileio.h"
-#include "platform/sys/program_dir.h"
-#include "support/project_fixture.h"
+#include "support/template_state_file.h"
 
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <filesystem>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Texts at the limits of each read form.
 const std::vector<std::string> kInt = {"2147483647", "-2147483648", "-1", "0"};
@@ -158,12 +151,9 @@ const Key kKeys[] = {
     {"VCOCAL", "VCOIPOLY15", &kTwoDoubles},
 };
 
-struct Setting {
-    const char* section;
-    const char* key;
-    std::optional<std::string> text; // none: the key is left out
-};
-using Settings = std::vector<Setting>;
+using testsupport::describe;
+using testsupport::Setting;
+using testsupport::Settings;
 
 // The receive and transmit modes: continuous, wake-on-radio, and synchronized with the
 // master on the LPXOSC timer.
@@ -210,43 +200,8 @@ const Settings kTogether[] = {
      {"VCOCAL", "VCOIPOLY7", "-1e308 1e-308"}},
 };
 
-std::string describe(const Settings& settings) {
-    std::string d;
-    for (const Setting& s : settings)
-        d += std::string(s.section ? s.section : "") + "/" + s.key + "=" +
-             s.text.value_or("(none)") + " ";
-    return d;
-}
-
-class StateFileLimits : public testsupport::ProjectFixture {
+class StateFileLimits : public testsupport::TemplateProjectFixture {
   protected:
-    void SetUp() override {
-        ProjectFixture::SetUp();
-        if (HasFatalFailure()) return;
-        const fs::path tmpl = sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME;
-        ASSERT_TRUE(template_.load_file(tmpl.c_str())) << tmpl;
-    }
-
-    // The template state file with the given key texts in place of its own.
-    std::string state_file(const Settings& settings) const {
-        pugi::xml_document doc;
-        doc.reset(template_);
-        for (const Setting& s : settings) {
-            pugi::xml_node parent = doc.document_element();
-            if (s.section) parent = parent.child(s.section);
-            pugi::xml_node key = parent.child(s.key);
-            if (!s.text) {
-                parent.remove_child(key);
-                continue;
-            }
-            if (!key) key = parent.append_child(s.key);
-            key.text().set(s.text->c_str());
-        }
-        std::ostringstream out;
-        doc.save(out);
-        return out.str();
-    }
-
     // Project Open with the given settings, then Calculate and Save as the user does; the
     // config.c that Save wrote. Every integer constant of the generated sources fits its type.
     // Open tells what its rules held in one warning, the one that reading the file gives;
@@ -274,8 +229,6 @@ class StateFileLimits : public testsupport::ProjectFixture {
         expect_constants_in_their_types();
         return generated("config.c");
     }
-
-    pugi::xml_document template_;
 };
 
 Settings with_mode(Settings settings, std::size_t mode) {
