@@ -10,6 +10,7 @@
 #include "output/fileio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/program_dir.h"
+#include "support/accepting_frontend.h"
 #include "support/project_fixture.h"
 #include "ui/resource/QM_Wavelore_uir.h"
 
@@ -25,16 +26,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// Takes every message popup as the user's OK and keeps its text: the table looks at the
-// constants, and at the messages only for a text shown twice by one action.
-class AcceptingFrontEnd : public ui::HeadlessFrontEnd {
-  public:
-    void message_popup(const std::string& title, const std::string& message) override {
-        messages.push_back(title + ": " + message);
-    }
-    std::vector<std::string> messages;
-};
+using testsupport::AcceptingFrontEnd;
 
 class FirmwareConstants : public testsupport::ProjectFixture {
   protected:
@@ -84,6 +76,8 @@ class FirmwareConstants : public testsupport::ProjectFixture {
     // The messages of the last action, and none kept for the next.
     std::vector<std::string> messages() { return std::exchange(ui_.messages, {}); }
 
+    // The table looks at the constants, and at the messages only for a text shown twice by one
+    // action.
     AcceptingFrontEnd ui_;
     std::string template_;
 };
