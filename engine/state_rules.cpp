@@ -8,6 +8,7 @@
 #include "engine/compute_timing.h"
 #include "engine/misc.h"
 #include "engine/panel_hooks.h"
+#include "engine/qm7310_plain_rx.h"
 #include "engine/qm7310_plain_rxfe.h"
 #include "engine/settings_framing.h"
 #include "engine/settings_mainpnl.h"
@@ -52,7 +53,7 @@ AppliedLimits housekeeping_state() {
     update_br_wire();
     call_hook(panel_hooks.compute_xtalcap_pf);
     compute_fifs();
-    decimation_setup(get_bw() * excess_bandwidth);
+    decimation_setup(rx_filter_bandwidth(get_bw()));
     update_useinnerafcloop();
     compute_ppm();
     compute_rxstartup();
