@@ -803,6 +803,8 @@ TEST_F(StateFileTest, FullProjectReadsBackIntoEverySettingEntryAndControl) {
     set_payload(counting_bytes(STATE_PAYLOAD_MAX));
     (void)housekeeping_state();
     housekeeping_gui();
+    // The main panel's refresh, not installed here, shows the record's period there too.
+    set_sync_packetperiod(state_get_packetper());
     const StateRecord saved_state = state;
     const vcocalib saved_cal = vcocalib_stored;
     const std::vector<qm7310_reg> saved_table(qm7310_regs, qm7310_regs + QM7310_NUM_REGS);
@@ -967,6 +969,9 @@ TEST_F(StateFileTest, ReadFormsTakeOnlyWhatTheirFormAccepts) {
         {"MODE", "packetgap", "500.000000", [] { return state_get_packetper() == 0.5; }},
         {"MODE", "packetgap", "0.000000", [] { return state_get_packetper() == 1.0; }},
         {"MODE", "packetgap", " 2.5e3xyz", [] { return state_get_packetper() == 2.5; }},
+        // ms to s by moving the point: the period typed in s, not 61940.015100000004
+        {"MODE", "packetgap", "61940015.100000",
+         [] { return state_get_packetper() == 61940.0151; }},
         {"MODE", "packetgap", "1e999", [] { return state_get_packetper() == 7.0; }},
         {"MODE", "packetgap", "nan", [] { return state_get_packetper() == 7.0; }},
         {"MODE", "packetgap", "ms", [] { return state_get_packetper() == 7.0; }},
