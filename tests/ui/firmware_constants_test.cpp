@@ -8,8 +8,6 @@
 #include "engine/state.h"
 #include "output/code_snippets.h"
 #include "output/fileio.h"
-#include "platform/sys/files.h"
-#include "platform/sys/program_dir.h"
 #include "support/accepting_frontend.h"
 #include "support/project_fixture.h"
 #include "ui/resource/QM_Wavelore_uir.h"
@@ -30,16 +28,7 @@ using testsupport::AcceptingFrontEnd;
 
 class FirmwareConstants : public testsupport::ProjectFixture {
   protected:
-    void SetUp() override {
-        ProjectFixture::SetUp();
-        if (HasFatalFailure()) return;
-        const auto tmpl =
-            sys::read_text_file(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME);
-        ASSERT_TRUE(tmpl);
-        template_ = *tmpl;
-    }
-
-    void open_template() { open_project(ui_, template_); }
+    void open_template() { open_project(ui_, template_state_); }
 
     // Calculate, then the files that Save writes for the firmware; every constant in its type.
     void check_constants(const std::string& where) {
@@ -79,7 +68,6 @@ class FirmwareConstants : public testsupport::ProjectFixture {
     // The table looks at the constants, and at the messages only for a text shown twice by one
     // action.
     AcceptingFrontEnd ui_;
-    std::string template_;
 };
 
 // The receive modes by their boxes on the main panel, each with the slowest and the fastest
