@@ -1,9 +1,9 @@
 #include "engine/compute_current.h"
 
-#include "engine/QM_Wavelore_globalvars.h"
 #include "engine/compute_defaults.h"
 #include "engine/compute_timing.h"
 #include "engine/misc.h"
+#include "engine/qm7310_plain_rx.h"
 #include "engine/qm7310_plain_rxfe.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/settings_phy.h"
@@ -80,7 +80,7 @@ double get_i_powerdown() {
 }
 
 double get_rx_current() {
-    const unsigned d = decimation_setup(get_bw() * excess_bandwidth);
+    const unsigned d = decimation_setup(rx_filter_bandwidth(get_bw()));
     const double share = d < std::size(decimation_current) ? decimation_current[d] : 0.0;
     return band_current(rx_high, rx_low, rx_ext1, rx_ext2) + share;
 }

@@ -130,16 +130,18 @@ int freqgaind_set3_increment(int modulation) {
 
 } // namespace
 
+double rx_filter_bandwidth(double bw) {
+    return limit_double(bw, 100, 200000) * excess_bandwidth;
+}
+
 void set_rx(double bw, double br, int modulation, double afsk_space, double afsk_mark) {
-    bw = limit_double(bw, 100, 200000);
+    bw = rx_filter_bandwidth(bw);
     br = limit_double(br, 100, 200000);
     modulation = limit_int(modulation, 0, MODULATION_CODE_COUNT - 1);
 
     Write_QM12_Mask(0x010, modulation_regcode[modulation], 0x1F);
     Write_QM12_Reg(0x121, 0x84);
     Write_QM12_Reg(0xF23, 0x84);
-
-    bw *= excess_bandwidth;
 
     const uint32_t maxoffset = compute_MAXRFOFFSET() | 0x800000;
     Write_QM12_Mask(0x109, static_cast<uint8_t>(maxoffset >> 16), 0x8F);

@@ -70,7 +70,12 @@ void set_xtal_frequency(double hz) {
 }
 
 double get_br() {
-    return phy_value<double>(PHY_BR) * KHZ;
+    // On the µS/s to which the state file keeps it: a rate typed in kS/s (8.171) is the
+    // whole number of S/s (8171) that Open reads back, not the product's 8170.999999999999,
+    // and the bandwidth computed from it (12256.5 Hz) is the one that Open reads back too.
+    // Beyond what a double holds to a µS/s the product stays as it is.
+    const double sps = phy_value<double>(PHY_BR) * KHZ;
+    return std::abs(sps) < 1e15 ? std::round(sps * 1e6) / 1e6 : sps;
 }
 
 void set_br(double sps) {

@@ -8,6 +8,7 @@
 #include "engine/compute_timing.h"
 #include "engine/misc.h"
 #include "engine/panel_hooks.h"
+#include "engine/qm7310_plain_rx.h"
 #include "engine/qm7310_plain_rxfe.h"
 #include "engine/settings_framing.h"
 #include "engine/settings_mainpnl.h"
@@ -52,7 +53,7 @@ AppliedLimits housekeeping_state() {
     update_br_wire();
     call_hook(panel_hooks.compute_xtalcap_pf);
     compute_fifs();
-    decimation_setup(get_bw() * excess_bandwidth);
+    decimation_setup(rx_filter_bandwidth(get_bw()));
     update_useinnerafcloop();
     compute_ppm();
     compute_rxstartup();
@@ -194,6 +195,13 @@ void blank_percounter_bytes() {
 
 namespace {
 
+// t (s) rounded up to a whole ns, which the state file holds (the period in ms with six
+// decimals); a product a hair above a whole ns by rounding is taken as that ns.
+double on_whole_ns(double t) {
+    constexpr double ns_per_s = 1e9;
+    return std::ceil(t * ns_per_s - 1e-6) / ns_per_s;
+}
+
 // What counts the limited times, in the warnings.
 const char* const firmware = "the firmware";
 const char* const packet_period = "The packet period";
@@ -211,7 +219,8 @@ LongestPeriod longest_packet_period() {
     if (state_get_rxmode() == RXMODE_SYNC)
         counted = max_sync_packetperiod(get_lpxoscfrequency(), get_lposc_ppm());
     else if (state_get_txmode() != TXMODE_ONDEMAND)
-        counted = max_ms_in_periods(get_wtimer_frequency_master(), UINT32_MAX) * 0.001;
+        // Divided: the nearest double to the whole ms, as the state file reads it back.
+        counted = max_ms_in_periods(get_wtimer_frequency_master(), UINT32_MAX) / 1000.0;
     return counted < panels ? LongestPeriod{counted, true} : LongestPeriod{panels, false};
 }
 
@@ -241,7 +250,7 @@ AppliedLimits check_packetper() {
     if (!(needed > state_get_packetper())) return {};
     const LongestPeriod longest = longest_packet_period();
     if (!(needed > longest.s)) {
-        state_set_packetper(needed);
+        state_set_packetper(on_whole_ns(needed));
         return {};
     }
     if (!(longest.s > state_get_packetper())) return {};

@@ -41,7 +41,8 @@ void blank_percounter_bytes();
 // The packet period (s) is at least 1.2 times the packet's air time, with acknowledgement
 // and retransmissions, but no longer than the panels take and the mode's firmware counts (the
 // synchronized slave's ticks and deviation bound, a periodic master's timer ticks). When the
-// exchange needs more than that, the period is raised to the longest and the user told.
+// exchange needs more than that, the period is raised to the longest and the user told. The
+// minimum is rounded up to a whole ns, which the state file holds.
 AppliedLimits check_packetper();
 // A packet period longer than the mode's firmware counts is limited to the longest it counts.
 AppliedLimits limit_packet_period();

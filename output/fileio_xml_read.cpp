@@ -131,6 +131,21 @@ std::optional<double> read_lf(pugi::xml_node s, const char* tag) {
     return key ? scan_double(key.child_value()) : std::nullopt;
 }
 
+// A key's number / 1000 (ms read as s): a plain decimal by moving its point, so that it reads
+// as the nearest double to the decimal, which is what the user typed in s and what the limits
+// of whole ms compute; any other form divided.
+std::optional<double> read_lf_thousandths(pugi::xml_node s, const char* tag) {
+    const pugi::xml_node key = s.child(tag);
+    if (!key) return std::nullopt;
+    const char* text = key.child_value();
+    const char* end = text;
+    const auto v = scan_double_at(end);
+    if (!v) return std::nullopt;
+    const std::string number(text, end);
+    if (number.find_first_not_of(" \t\n\r+-.0123456789") != std::string::npos) return *v / 1000;
+    return scan_double((number + "e-3").c_str());
+}
+
 // "0x%02X" with width 2, "0x%08X" with width 8, "0x%X" with no width.
 std::optional<uint32_t> read_0x(pugi::xml_node s, const char* tag, std::size_t width = 0) {
     const auto t = key_text(s, tag);
@@ -340,8 +355,8 @@ void read_registers(pugi::xml_node root, std::string_view text,
 void read_mode(pugi::xml_node s) {
     if (const auto v = read_d(s, "txmode")) state_set_txmode(*v);
     if (const auto v = read_d(s, "rxmode")) state_set_rxmode(*v);
-    const auto period = read_lf(s, "packetgap");
-    state_set_packetper(period ? *period * 0.001 : state_get_packetper());
+    const auto period = read_lf_thousandths(s, "packetgap"); // ms
+    state_set_packetper(period.value_or(state_get_packetper()));
     state_set_worper(read_d(s, "worper").value_or(state_get_worper()));
     state_set_ack(read_d(s, "ack").value_or(0));
     state_set_ack_nr_retx(read_d(s, "ack_nr_retx").value_or(0));
@@ -497,6 +512,9 @@ void read_framing(pugi::xml_node s) {
 }
 
 void read_synctiming(pugi::xml_node s) {
+    // The panel's period is the record's, read with the mode; the margins read below belong to
+    // it, and the rules keep them while the period stays.
+    set_sync_packetperiod(state_get_packetper());
     if (const auto v = read_lf(s, "LPOSCFREQUENCY")) set_lpxoscfrequency(*v);
     if (const auto v = read_lf(s, "LPOSCPPM")) set_lposc_ppm(*v);
     if (const auto v = read_lf(s, "POWERUPDELAY")) set_powerupdelay(*v);

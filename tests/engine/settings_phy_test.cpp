@@ -61,6 +61,8 @@ const DoubleAccessor double_accessors[] = {
     {"freq", PHY_FREQ, get_freq, set_freq, 868.3, 868300000.0},
     {"xtal_frequency", PHY_FXTAL, get_xtal_frequency, set_xtal_frequency, 16.0, 16000000.0},
     {"br", PHY_BR, get_br, set_br, 38.4, 38400.0},
+    // The product is 8170.999999999999; the state file reads back 8171.
+    {"br", PHY_BR, get_br, set_br, 8.171, 8171.0},
     {"br_wire", PHY_BR_WIRE, get_br_wire, set_br_wire, 4.8, 4800.0},
     {"chbw", PHY_CHBW, get_chbw, set_chbw, 12.5, 12500.0},
     {"bw", PHY_BW, get_bw, set_bw, 150.0, 150000.0},

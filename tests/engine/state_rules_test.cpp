@@ -350,6 +350,14 @@ TEST_F(RulesTest, PeriodAtLeastTheAirTimeWithMargin) {
     }
 }
 
+// 1.2 times 10.0000004 ms is 12.00000048 ms: up to the whole ns that the state file holds.
+TEST_F(RulesTest, PeriodRaisedToTheAirTimeLiesOnAWholeNanosecond) {
+    set_total_packetlen_ms(10.0000004);
+    state_set_packetper(0.001);
+    EXPECT_TRUE(check_packetper().empty());
+    EXPECT_EQ(state_get_packetper(), 0.012000001);
+}
+
 TEST_F(RulesTest, PeriodCountsAcknowledgementAndRetransmissions) {
     set_total_packetlen_ms(10);
     state_set_ack(1);

@@ -20,8 +20,8 @@
 #include "platform/sys/process.h"
 #include "platform/sys/program_dir.h"
 #include "platform/ui/headless_frontend.h"
-#include "platform/ui/model.h"
 #include "support/panel_fixture.h"
+#include "support/panel_snapshot.h"
 #include "support/temp_dir.h"
 #include "ui/resource/panel_handles.h"
 
@@ -40,7 +40,6 @@
 #include <iterator>
 #include <limits>
 #include <map>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -48,6 +47,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::panel_snapshot;
 
 const std::string kVersion = version;
 const std::string kVersionMin = versionmin;
@@ -185,33 +186,6 @@ void fill_register_table() {
         r.mask = static_cast<uint8_t>(i % 5 == 0 ? 0 : i * 3 | 1);
         r.usexpertvalue = i % 5 == 0 ? 1 : 0;
     }
-}
-
-// What the panels show: every control's value, label, items, lines, cells and looks.
-std::string panel_snapshot() {
-    std::ostringstream out;
-    for (const int handle : {NewprojPnlNum, MainPnlNum, RxstartPnlNum, WORPnlNum, PhyPnlNum,
-                             FramingPnlNum, PincfgPnlNum, BasicTestsPnlNum, ExpertPnlNum,
-                             SynctimingPnlNum, HwcfgPnlNum, VcoCalPnlNum}) {
-        const ui::PanelState* p = ui::find_panel(handle);
-        if (p == nullptr) continue;
-        out << "panel " << p->constant << '\n';
-        for (std::size_t i = 0; i < p->controls.size(); ++i) {
-            const ui::ControlState& c = p->controls[i];
-            out << i + 1 << ' ' << std::hexfloat << c.number << " [" << c.text << "] " << c.selected
-                << " [" << c.label << "] " << c.dimmed << c.visible << c.hot << ' ' << c.text_color;
-            for (const auto& item : c.items)
-                out << " item[" << item.label << "]";
-            for (const auto& line : c.lines)
-                out << " line[" << line << "]";
-            for (const auto& row : c.rows)
-                for (const ui::Cell& cell : row)
-                    out << " cell[" << static_cast<int>(cell.type) << ' ' << cell.number << ' '
-                        << cell.text << ' ' << cell.bg_color << "]";
-            out << '\n';
-        }
-    }
-    return out.str();
 }
 
 void set_payload(const std::vector<uint8_t>& bytes) {
@@ -829,6 +803,8 @@ TEST_F(StateFileTest, FullProjectReadsBackIntoEverySettingEntryAndControl) {
     set_payload(counting_bytes(STATE_PAYLOAD_MAX));
     (void)housekeeping_state();
     housekeeping_gui();
+    // The main panel's refresh, not installed here, shows the record's period there too.
+    set_sync_packetperiod(state_get_packetper());
     const StateRecord saved_state = state;
     const vcocalib saved_cal = vcocalib_stored;
     const std::vector<qm7310_reg> saved_table(qm7310_regs, qm7310_regs + QM7310_NUM_REGS);
@@ -997,6 +973,9 @@ TEST_F(StateFileTest, ReadFormsTakeOnlyWhatTheirFormAccepts) {
         {"MODE", "packetgap", "500.000000", [] { return state_get_packetper() == 0.5; }},
         {"MODE", "packetgap", "0.000000", [] { return state_get_packetper() == 1.0; }},
         {"MODE", "packetgap", " 2.5e3xyz", [] { return state_get_packetper() == 2.5; }},
+        // ms to s by moving the point: the period typed in s, not 61940.015100000004
+        {"MODE", "packetgap", "61940015.100000",
+         [] { return state_get_packetper() == 61940.0151; }},
         {"MODE", "packetgap", "1e999", [] { return state_get_packetper() == 7.0; }},
         {"MODE", "packetgap", "nan", [] { return state_get_packetper() == 7.0; }},
         {"MODE", "packetgap", "ms", [] { return state_get_packetper() == 7.0; }},

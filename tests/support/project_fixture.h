@@ -3,6 +3,8 @@
 // opens one, and the sources that the project's generated files hold.
 #include "output/code_snippets.h"
 #include "output/fileio.h"
+#include "platform/sys/files.h"
+#include "platform/sys/program_dir.h"
 #include "platform/ui/headless_frontend.h"
 #include "support/c_constants.h"
 #include "support/temp_dir.h"
@@ -26,6 +28,10 @@ class ProjectFixture : public ToolFixture {
         register_gui_newprojectpnl_callbacks();
         start();
         std::filesystem::create_directories(project_ / CODE_SNIPPETS_DIR);
+        const auto tmpl =
+            sys::read_text_file(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME);
+        ASSERT_TRUE(tmpl);
+        template_state_ = *tmpl;
     }
     void TearDown() override {
         projectdir.clear();
@@ -61,6 +67,8 @@ class ProjectFixture : public ToolFixture {
 
     // Save syncs every file it writes, and these tests save hundreds of times: the project
     // lives in the memory file system where there is one.
+    std::string template_state_; // the state file of the template project, which New copies
+
     TempDir project_dir_{std::filesystem::is_directory("/dev/shm") ? "/dev/shm/qmw_project_"
                                                                    : "qmw_project_"};
     std::filesystem::path project_ = project_dir_.path();

@@ -8,8 +8,7 @@
 #include "engine/state.h"
 #include "output/code_snippets.h"
 #include "output/fileio.h"
-#include "platform/sys/files.h"
-#include "platform/sys/program_dir.h"
+#include "support/accepting_frontend.h"
 #include "support/project_fixture.h"
 #include "ui/resource/QM_Wavelore_uir.h"
 
@@ -25,29 +24,11 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// Takes every message popup as the user's OK and keeps its text: the table looks at the
-// constants, and at the messages only for a text shown twice by one action.
-class AcceptingFrontEnd : public ui::HeadlessFrontEnd {
-  public:
-    void message_popup(const std::string& title, const std::string& message) override {
-        messages.push_back(title + ": " + message);
-    }
-    std::vector<std::string> messages;
-};
+using testsupport::AcceptingFrontEnd;
 
 class FirmwareConstants : public testsupport::ProjectFixture {
   protected:
-    void SetUp() override {
-        ProjectFixture::SetUp();
-        if (HasFatalFailure()) return;
-        const auto tmpl =
-            sys::read_text_file(sys::program_dir() / "template_firmware_7310" / STATE_FILE_NAME);
-        ASSERT_TRUE(tmpl);
-        template_ = *tmpl;
-    }
-
-    void open_template() { open_project(ui_, template_); }
+    void open_template() { open_project(ui_, template_state_); }
 
     // Calculate, then the files that Save writes for the firmware; every constant in its type.
     void check_constants(const std::string& where) {
@@ -84,8 +65,9 @@ class FirmwareConstants : public testsupport::ProjectFixture {
     // The messages of the last action, and none kept for the next.
     std::vector<std::string> messages() { return std::exchange(ui_.messages, {}); }
 
+    // The table looks at the constants, and at the messages only for a text shown twice by one
+    // action.
     AcceptingFrontEnd ui_;
-    std::string template_;
 };
 
 // The receive modes by their boxes on the main panel, each with the slowest and the fastest

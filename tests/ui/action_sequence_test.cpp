@@ -1,0 +1,430 @@
+// Random sequences of what a user types and clicks on the mode, timing, PHY, framing and
+// wake-on-radio panels, from each receive mode. After each action the rules have settled: a
+// second pass changes neither the settings record nor a panel and limits nothing; the action
+// has said its limits in at most one warning. After each sequence the project saves, opens
+// again without a warning and saves the same bytes, and every constant it generates fits its
+// type.
+#include "engine/applied_limits.h"
+#include "engine/state.h"
+#include "engine/state_rules.h"
+#include "output/fileio.h"
+#include "platform/ui/model.h"
+#include "platform/ui/uir.h"
+#include "support/accepting_frontend.h"
+#include "support/panel_snapshot.h"
+#include "support/project_fixture.h"
+#include "ui/gui_newprojectpnl.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using ::testing::IsEmpty;
+using testsupport::AcceptingFrontEnd;
+using testsupport::panel_snapshot;
+
+enum class Act { Type, Click, DoubleClick };
+
+// One user action on a control of a panel, by the panel's handle.
+struct Step {
+    const int* panel;
+    int control;
+    Act act;
+    double value = 0; // typed; an int control takes it as an int
+};
+
+// What a random sequence may do, and how often, against the others that the panels allow then.
+struct Choice {
+    const int* panel;
+    int control;
+    Act act;
+    int weight;
+};
+const Choice kChoices[] = {
+    {&SynctimingPnlNum, SYNCTIMING_PACKETPER, Act::Type, 4},
+    {&SynctimingPnlNum, SYNCTIMING_IACQTO, Act::Type, 3},
+    {&SynctimingPnlNum, SYNCTIMING_REACQN, Act::Type, 2},
+    {&SynctimingPnlNum, SYNCTIMING_REACQTO, Act::Type, 3},
+    {&SynctimingPnlNum, SYNCTIMING_REACQPAUSE, Act::Type, 3},
+    {&SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, Act::Type, 5},
+    {&SynctimingPnlNum, SYNCTIMING_LPOSCPPM, Act::Type, 4},
+    {&SynctimingPnlNum, SYNCTIMING_PUDELAY, Act::Type, 3},
+    {&SynctimingPnlNum, SYNCTIMING_RXTALPRESTART, Act::Type, 2},
+    {&SynctimingPnlNum, SYNCTIMING_RXMARGIN, Act::DoubleClick, 1},
+    {&SynctimingPnlNum, SYNCTIMING_RXMARGIN, Act::Type, 2},
+    {&SynctimingPnlNum, SYNCTIMING_RXMARGINRESYNC, Act::Type, 2},
+    {&MainPnlNum, MAINPNL_PACKETGAP, Act::Type, 5},
+    {&MainPnlNum, MAINPNL_ACK, Act::Click, 2},
+    {&MainPnlNum, MAINPNL_ACKNRRETX, Act::Type, 3},
+    {&MainPnlNum, MAINPNL_RXCONT, Act::Click, 1},
+    {&MainPnlNum, MAINPNL_WOR, Act::Click, 1},
+    {&MainPnlNum, MAINPNL_RXSYNC, Act::Click, 1},
+    {&MainPnlNum, MAINPNL_TX_PERIODIC, Act::Click, 1},
+    {&MainPnlNum, MAINPNL_TX_PERIODICX, Act::Click, 1},
+    {&MainPnlNum, MAINPNL_TX_ONDEMAND, Act::Click, 1},
+    {&MainPnlNum, MAINPNL_WORBUT, Act::Click, 1},
+    {&PhyPnlNum, PHY_BR, Act::Type, 4},
+    {&FramingPnlNum, FRAMING_PREALEN, Act::Type, 3},
+    {&FramingPnlNum, FRAMING_WORPREALENMS, Act::Type, 3},
+    {&WORPnlNum, WORPNL_WORPER, Act::Type, 3},
+};
+
+// The receive modes that the sequences start from, by their boxes on the main panel; the
+// synchronized mode brings the LPXOSC-timed transmit that the rules force.
+struct Start {
+    const char* name;
+    int rx_box;
+};
+const Start kStarts[] = {
+    {"continuous", MAINPNL_RXCONT},
+    {"wake-on-radio", MAINPNL_WOR},
+    {"synchronized", MAINPNL_RXSYNC},
+};
+constexpr std::uint32_t kSeeds[] = {1, 2, 3, 4, 5};
+constexpr int kActionsPerSequence = 40;
+
+// Draws from the raw numbers of the engine, which are the same with every standard library.
+class Dice {
+  public:
+    explicit Dice(std::uint32_t seed) : gen_(seed) {}
+    std::size_t below(std::size_t n) { return gen_() % n; }
+    double unit() { return gen_() / 4294967295.0; }
+    double between(double lo, double hi) { return lo + (hi - lo) * unit(); }
+
+  private:
+    std::mt19937 gen_;
+};
+
+const uir::Control& def_of(const Step& s) {
+    return ui::find_control(*s.panel, s.control)->def;
+}
+
+bool takes_int(const Step& s) {
+    return def_of(s).type != uir::ValueType::Double;
+}
+
+// The shortest text that reads back as v.
+std::string number_text(double v) {
+    std::array<char, 32> chars{};
+    return std::string(chars.data(), std::to_chars(chars.begin(), chars.end(), v).ptr);
+}
+
+std::string describe(const Step& s) {
+    const std::string& name = def_of(s).constant;
+    switch (s.act) {
+    case Act::Type:
+        return name + " typed " + number_text(s.value);
+    case Act::Click:
+        return name + " clicked";
+    case Act::DoubleClick:
+        return name + " double-clicked";
+    }
+    return name;
+}
+
+// What the user can do with the control now: its panel and the control shown and not dimmed,
+// and for typing, not an indicator.
+bool can_do(const Choice& c) {
+    int shown = 0, visible = 0, dimmed = 1, mode = VAL_INDICATOR;
+    GetPanelAttribute(*c.panel, ATTR_VISIBLE, &shown);
+    GetCtrlAttribute(*c.panel, c.control, ATTR_VISIBLE, &visible);
+    GetCtrlAttribute(*c.panel, c.control, ATTR_DIMMED, &dimmed);
+    GetCtrlAttribute(*c.panel, c.control, ATTR_CTRL_MODE, &mode);
+    return shown && visible && !dimmed && (c.act != Act::Type || mode == VAL_HOT);
+}
+
+// A value for the control, as typed: mostly within its range, drawn evenly over the decades of a
+// wide one and with a few digits after the point, sometimes at its ends, and sometimes beyond
+// them, which a control that checks its range holds and the rules limit in the others.
+double typed_value(Dice& dice, const Step& s) {
+    double lo = 0, hi = 0;
+    GetCtrlAttribute(*s.panel, s.control, ATTR_MIN_VALUE, &lo);
+    GetCtrlAttribute(*s.panel, s.control, ATTR_MAX_VALUE, &hi);
+    const double span = std::max(hi - lo, 1.0);
+    double v = 0;
+    switch (dice.below(10)) {
+    case 0:
+        v = lo;
+        break;
+    case 1:
+        v = hi;
+        break;
+    case 2:
+        v = lo - span * dice.unit();
+        break;
+    case 3:
+        v = hi + span * dice.unit();
+        break;
+    default: {
+        const double floor = std::max(lo, hi * 1e-6);
+        v = lo >= 0 && hi > 1000 * floor && dice.below(2)
+                ? std::exp(dice.between(std::log(floor), std::log(hi)))
+                : dice.between(lo, hi);
+    }
+    }
+    const int digits = takes_int(s) ? 0 : static_cast<int>(dice.below(def_of(s).precision + 2));
+    const double scale = std::pow(10.0, digits);
+    v = std::round(v * scale) / scale;
+    // Typed into the packet period this number switches the extended mode on.
+    if (s.control == MAINPNL_PACKETGAP && v == 9813.0) v = 9812.0;
+    return v;
+}
+
+// The lines of b that differ from those of a, numbered from 1.
+std::vector<std::string> differing_lines(const std::string& a, const std::string& b) {
+    std::istringstream in_a(a), in_b(b);
+    std::vector<std::string> diff;
+    std::string la, lb;
+    for (int n = 1; in_a || in_b; ++n) {
+        const bool got_a = static_cast<bool>(std::getline(in_a, la));
+        const bool got_b = static_cast<bool>(std::getline(in_b, lb));
+        if (!got_a) la = "(none)";
+        if (!got_b) lb = "(none)";
+        if ((got_a || got_b) && la != lb)
+            diff.push_back(std::to_string(n) + ": " + la + "  ->  " + lb);
+    }
+    return diff;
+}
+
+using Bytes = std::vector<unsigned char>;
+Bytes bytes_of_state() {
+    Bytes b(sizeof state);
+    std::memcpy(b.data(), &state, sizeof state);
+    return b;
+}
+
+// The offsets of the settings record at which b differs from a.
+std::vector<std::size_t> differing_bytes(const Bytes& a, const Bytes& b) {
+    std::vector<std::size_t> diff;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) diff.push_back(i);
+    return diff;
+}
+
+class ActionSequences : public testsupport::ProjectFixture {
+  protected:
+    void TearDown() override {
+        RecordProperty("warnings", warnings_);
+        ProjectFixture::TearDown();
+    }
+
+    // The template project in the start's receive mode, with the panels of the sequences open.
+    void begin(const Start& start) {
+        trace_.clear();
+        open_project(ui_, template_state_);
+        EXPECT_THAT(std::exchange(ui_.messages, {}), IsEmpty()) << "opening the template";
+        for (const int panel : {PhyPnlNum, FramingPnlNum, SynctimingPnlNum})
+            DisplayPanel(panel);
+        apply({&MainPnlNum, start.rx_box, Act::Click});
+        // Margins unlocked in an earlier sequence stay so: the steps say it, to be replayed.
+        if (can_do({&SynctimingPnlNum, SYNCTIMING_RXMARGIN, Act::Type, 0}))
+            apply({&SynctimingPnlNum, SYNCTIMING_RXMARGIN, Act::DoubleClick});
+    }
+
+    // The action, and what it said: warnings only, at most one.
+    void apply(const Step& s) {
+        trace_.push_back(describe(s));
+        switch (s.act) {
+        case Act::Type:
+            if (takes_int(s))
+                ui_.commit_value(*s.panel, s.control, static_cast<int>(s.value));
+            else
+                ui_.commit_value(*s.panel, s.control, s.value);
+            break;
+        case Act::Click:
+            ui_.click(*s.panel, s.control);
+            break;
+        case Act::DoubleClick:
+            ui_.double_click(*s.panel, s.control);
+            break;
+        }
+        const std::vector<std::string> said = std::exchange(ui_.messages, {});
+        EXPECT_LE(said.size(), 1u) << "one action, one message";
+        for (const std::string& m : said) {
+            EXPECT_EQ(m.rfind("Warning: ", 0), 0u) << m;
+            ++warnings_;
+        }
+    }
+
+    // One of the actions that the panels allow now, drawn by weight.
+    Step draw(Dice& dice) {
+        std::vector<const Choice*> open;
+        int total = 0;
+        for (const Choice& c : kChoices)
+            if (can_do(c)) {
+                open.push_back(&c);
+                total += c.weight;
+            }
+        int pick = static_cast<int>(dice.below(static_cast<std::size_t>(total)));
+        const Choice* c = open.front();
+        for (const Choice* o : open) {
+            c = o;
+            if ((pick -= o->weight) < 0) break;
+        }
+        Step s{c->panel, c->control, c->act};
+        if (s.act == Act::Type) s.value = typed_value(dice, s);
+        return s;
+    }
+
+    // A second pass of the rules and of the panels' refresh changes nothing and limits nothing.
+    void expect_rules_settled() {
+        const Bytes settings = bytes_of_state();
+        const std::string panels = panel_snapshot();
+        const AppliedLimits again = housekeeping_state();
+        housekeeping_gui();
+        EXPECT_TRUE(again.empty()) << again.text();
+        EXPECT_THAT(differing_bytes(settings, bytes_of_state()), IsEmpty())
+            << "offsets of the settings record that a second pass changed";
+        EXPECT_THAT(differing_lines(panels, panel_snapshot()), IsEmpty())
+            << "panel lines that a second pass changed";
+    }
+
+    // The state file and the generated files that Save wrote.
+    std::vector<std::pair<std::string, std::string>> saved_files() const {
+        std::vector<std::pair<std::string, std::string>> files = {
+            {STATE_FILE_NAME, project_dir_.text_of(STATE_FILE_NAME).value_or("")}};
+        for (const char* name : {"config.c", "configmaster.c", "configslave.c"})
+            files.emplace_back(name, generated(name));
+        return files;
+    }
+    void expect_saved(const std::vector<std::pair<std::string, std::string>>& files,
+                      const char* how) {
+        EXPECT_EQ(saveout(0), 0) << how;
+        const auto again = saved_files();
+        for (std::size_t i = 0; i < files.size(); ++i)
+            EXPECT_THAT(differing_lines(files[i].second, again[i].second), IsEmpty())
+                << files[i].first << ", " << how;
+    }
+
+    // Calculate and Save; every constant in its type; Open of what was saved says nothing,
+    // and Save, before and after Calculate, writes the same bytes.
+    void expect_save_open_save_identical() {
+        calcregs();
+        ASSERT_EQ(saveout(0), 0);
+        expect_constants_in_their_types();
+        const auto files = saved_files();
+        open_project(ui_, files.front().second);
+        EXPECT_THAT(std::exchange(ui_.messages, {}), IsEmpty()) << "reopening the saved project";
+        expect_saved(files, "saved as opened");
+        calcregs();
+        expect_saved(files, "saved after Calculate");
+    }
+
+    // The failed checks of the test so far.
+    static int failures() {
+        const ::testing::TestResult& r =
+            *::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int n = 0;
+        for (int i = 0; i < r.total_part_count(); ++i)
+            n += r.GetTestPartResult(i).failed();
+        return n;
+    }
+
+    // The steps, each followed by the check of the rules; then the checks of Save and Open.
+    // A failure names the steps that led to it, and ends the sequence.
+    template <class Next> void run(const Start& start, int steps, Next next) {
+        const int failures_before = failures();
+        const auto failed_here = [&](const char* what) {
+            if (failures() == failures_before) return false;
+            std::string text;
+            for (const std::string& t : trace_)
+                text += "\n  " + t;
+            ADD_FAILURE() << what << " from " << start.name << ", after:" << text;
+            return true;
+        };
+        begin(start);
+        for (int i = 0; i < steps; ++i) {
+            apply(next(i));
+            expect_rules_settled();
+            if (failed_here("the rules")) return;
+        }
+        expect_save_open_save_identical();
+        failed_here("save and open");
+    }
+
+    AcceptingFrontEnd ui_;
+    std::vector<std::string> trace_; // the steps of the sequence so far
+    int warnings_ = 0;
+};
+
+TEST_F(ActionSequences, RandomSequencesLeaveSettledRulesAndAProjectThatReopensAsSaved) {
+    for (const Start& start : kStarts)
+        for (const std::uint32_t seed : kSeeds) {
+            SCOPED_TRACE(std::string(start.name) + ", seed " + std::to_string(seed));
+            Dice dice(seed);
+            run(start, kActionsPerSequence, [&](int) { return draw(dice); });
+        }
+    // The sequences reach the limits that the rules apply.
+    EXPECT_GT(warnings_, 0);
+}
+
+// Sequences that the random ones found, each ending in a project that did not open or save as
+// it was saved.
+TEST_F(ActionSequences, FoundSequencesLeaveSettledRulesAndAProjectThatReopensAsSaved) {
+    const Start& continuous = kStarts[0];
+    const Start& wake_on_radio = kStarts[1];
+    const Start& synchronized = kStarts[2];
+    const struct {
+        const Start& start;
+        std::vector<Step> steps;
+    } found[] = {
+        // The rules set the decimation filter up for a bandwidth beyond what the register
+        // computation takes: Open changed the registers that Save had written.
+        {continuous, {{&PhyPnlNum, PHY_BR, Act::Type, 2000}}},
+        // Open left the timing panel's period at its set-up 1 s, so the rules took the read
+        // period for a change and computed the typed margins anew.
+        {synchronized,
+         {{&MainPnlNum, MAINPNL_PACKETGAP, Act::Type, 2.5},
+          {&SynctimingPnlNum, SYNCTIMING_RXMARGIN, Act::DoubleClick},
+          {&SynctimingPnlNum, SYNCTIMING_RXMARGIN, Act::Type, 5}}},
+        // The period limited to 11.120 s read back an ulp above it (ms times 0.001), and Open
+        // limited it again with a warning.
+        {synchronized,
+         {{&SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, Act::Type, 19729.26},
+          {&SynctimingPnlNum, SYNCTIMING_LPOSCPPM, Act::Type, 2219.6},
+          {&MainPnlNum, MAINPNL_PACKETGAP, Act::Type, 38}}},
+        // A typed period read back an ulp off (61940015.1 ms / 1000), which the time-out's
+        // 255 periods carried into the printed window.
+        {continuous,
+         {{&MainPnlNum, MAINPNL_TX_ONDEMAND, Act::Click},
+          {&SynctimingPnlNum, SYNCTIMING_REACQTO, Act::Type, 255},
+          {&SynctimingPnlNum, SYNCTIMING_PACKETPER, Act::Type, 61940.0151}}},
+        // The longest period of the LPXOSC-timed master (5295.172 s at 811110 Hz) computed an
+        // ulp above what the file reads back: a warning on Open.
+        {continuous,
+         {{&MainPnlNum, MAINPNL_TX_PERIODICX, Act::Click},
+          {&SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, Act::Type, 811110},
+          {&MainPnlNum, MAINPNL_ACK, Act::Click},
+          {&MainPnlNum, MAINPNL_ACKNRRETX, Act::Type, 255},
+          {&FramingPnlNum, FRAMING_PREALEN, Act::Type, 65535},
+          {&PhyPnlNum, PHY_BR, Act::Type, 0.1}}},
+        // The period that the acknowledged exchange needs, finer than the file's ns: read back
+        // a fraction of a ns off, it moved the re-synchronization window by a tick of 1 MHz.
+        {wake_on_radio,
+         {{&MainPnlNum, MAINPNL_ACK, Act::Click},
+          {&PhyPnlNum, PHY_BR, Act::Type, 1727.562904},
+          {&MainPnlNum, MAINPNL_ACKNRRETX, Act::Type, 4},
+          {&SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, Act::Type, 1e6},
+          {&SynctimingPnlNum, SYNCTIMING_REACQTO, Act::Type, 175}}},
+        // 8.171 kS/s gave 8171.000000000001 S/s and a bandwidth a hair above 12256.5 Hz, where
+        // the file reads back 12256.5: the printed 12.257 kHz became 12.256 kHz.
+        {continuous, {{&PhyPnlNum, PHY_BR, Act::Type, 8.171}}},
+    };
+    for (const auto& f : found)
+        run(f.start, static_cast<int>(f.steps.size()), [&](int i) { return f.steps[i]; });
+}
+
+} // namespace
