@@ -70,18 +70,11 @@ template <class T> int get_number(int panel, int control, T* out) {
 
 } // namespace
 
-int held_in_range(int panel, int control, int v) {
-    int status;
-    const ControlState* c = control_or_status(panel, control, status);
-    if (!c || c->def.kind != uir::Kind::Numeric || !is_numeric(c->type)) return v;
-    // Through double, as a typed number comes: a count beyond the type saturates, not wraps.
-    return load_as<int>(c->type, coerced(*c, static_cast<double>(v)));
-}
-
 double held_in_range(int panel, int control, double v) {
     int status;
     const ControlState* c = control_or_status(panel, control, status);
     if (!c || c->def.kind != uir::Kind::Numeric || !is_numeric(c->type)) return v;
+    // As a typed number comes: a count beyond the type saturates, not wraps.
     return load_as<double>(c->type, coerced(*c, v));
 }
 

@@ -43,11 +43,8 @@ struct ControlState;
 // The resource default of a freshly loaded control, through the same rules.
 void set_default_value(ControlState& c);
 
-// The count v as the numeric control holds a typed value: in its type (saturating, not
-// wrapping) and, while it checks its range, held to that range; read back as an int. v itself
-// for a control that is not numeric or does not exist.
-int held_in_range(int panel, int control, int v);
-// The same for a number, read back as a double.
+// v as the numeric control holds a typed value: in its type (saturating, not wrapping) and
+// in its held range. v itself for a control that is not numeric or does not exist.
 double held_in_range(int panel, int control, double v);
 
 } // namespace ui
