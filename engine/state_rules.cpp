@@ -287,13 +287,12 @@ AppliedLimits limit_resync_timeout() {
 
 namespace {
 
-// The channel-state period counts ticks of the slave's timer in continuous receive, where
-// alone it is acquired.
+// The channel-state period, wherever the firmware uses it: acquired in continuous receive, or
+// the retry interval of listen before talk in every mode.
 AppliedLimits limit_channelstate_per() {
-    if (state_get_rxmode() != RXMODE_CONTINUOUS || !get_phy_acq_channelstate()) return {};
-    const double f = get_wtimer_frequency_slave();
-    if (time_to_periods(get_phy_channelstate_per() * 0.001, f) <= UINT16_MAX) return {};
-    const int ms = max_ms_in_periods(f, UINT16_MAX);
+    if (!phy_channelstate_in_use()) return {};
+    const int ms = held_channelstate_per_ms(get_phy_channelstate_per());
+    if (ms == get_phy_channelstate_per()) return {};
     set_phy_channelstate_per(ms);
     return time_limit("The channel-state period", firmware, std::to_string(ms) + " ms");
 }

@@ -54,9 +54,10 @@ AppliedLimits follow_packet_period();
 // window the slave's uint32_t ticks count.
 AppliedLimits limit_resync_timeout();
 // The times that the firmware counts in small C types, held to what those hold in the modes
-// that use them: the channel-state period in 16-bit ticks of the slave's wake-up timer (in
-// continuous receive with acquisition on), the wake-up preamble in 16-bit blocks of 256 bits
-// (wake-on-radio). Each one limited is set to the longest that fits, and returned.
+// that use them: the channel-state period in 16-bit ticks of the slave's wake-up timer (where
+// phy_channelstate_in_use: acquired, or the retry interval of listen before talk), the wake-up
+// preamble in 16-bit blocks of 256 bits (wake-on-radio). Each one limited is set to the longest
+// that fits, and returned.
 AppliedLimits limit_firmware_times();
 
 // Address field switched on (addrlen 2, after the length byte if there is one) or off.

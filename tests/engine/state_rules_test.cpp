@@ -73,11 +73,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModeRulesTest,
                                            ModeCase{0, 2, 2, 1, 2}, ModeCase{0, 1, 0, 1, 0},
                                            ModeCase{0, 2, 1, 2, 1}));
 
+// The channel-state rules: acquisition in continuous receive alone, its period held between 10
+// bit periods (at least 1 ms) and 0x78000 bit periods; then, wherever the firmware uses the
+// period (acquired, or the retry interval of listen before talk in any mode), held to what the
+// uint16_t ticks of the slave's timer count, and told. Unused, it is kept.
 struct ChannelStateCase {
     int rxmode;
-    double br;                // bit/s
+    double br; // bit/s
+    int acq, lbt_retries;
+    double lpxosc;            // Hz
     int period, period_after; // ms
     int acq_after;
+    bool told;
 };
 
 class ChannelStateTest : public RulesTest,
@@ -87,23 +94,46 @@ TEST_P(ChannelStateTest, AcquisitionAndItsPeriod) {
     const ChannelStateCase& c = GetParam();
     state_set_rxmode(c.rxmode);
     set_br(c.br);
-    set_phy_acq_channelstate(1);
+    set_lpxoscfrequency(c.lpxosc);
+    set_phy_acq_channelstate(c.acq);
+    set_phy_lbt_retries(static_cast<uint8_t>(c.lbt_retries));
     set_phy_channelstate_per(c.period);
     channelstate_restrictions();
+    const AppliedLimits limits = limit_firmware_times();
     EXPECT_EQ(get_phy_acq_channelstate(), c.acq_after);
     EXPECT_EQ(get_phy_channelstate_per(), c.period_after);
+    EXPECT_EQ(limits.text(),
+              c.told ? "The channel-state period is longer than the firmware can count.\nIt has "
+                       "been limited to " +
+                           std::to_string(c.period_after) + " ms."
+                     : "");
 }
 
 // Bounds: 10 bit periods rounded, at least 1 ms; 0x78000 bit periods truncated. A negative
 // period never reaches the rule: its control holds it to 0, which is raised to the minimum.
+// Continuous receive and wake on radio count on the 640 Hz oscillator, where 65535 ms fit; the
+// synchronized slave counts 1999 ms at 32768 Hz, 65 ms at 1 MHz.
 INSTANTIATE_TEST_SUITE_P(
     Periods, ChannelStateTest,
-    ::testing::Values(ChannelStateCase{1, 10000, 0, 0, 0}, ChannelStateCase{2, 10000, 0, 0, 0},
-                      ChannelStateCase{0, 10000, 0, 1, 1}, ChannelStateCase{0, 10000, 500, 500, 1},
-                      ChannelStateCase{0, 10000, 60000, 49152, 1},
-                      ChannelStateCase{0, 10000, -1, 1, 1}, ChannelStateCase{0, 1000, 0, 10, 1},
-                      ChannelStateCase{0, 1500, 0, 7, 1}, ChannelStateCase{0, 100000, 0, 1, 1},
-                      ChannelStateCase{0, 100000, 60000, 4915, 1}));
+    ::testing::Values(ChannelStateCase{1, 10000, 1, 0, 32768, 0, 0, 0, false},
+                      ChannelStateCase{2, 10000, 1, 0, 32768, 0, 0, 0, false},
+                      ChannelStateCase{0, 10000, 1, 0, 32768, 0, 1, 1, false},
+                      ChannelStateCase{0, 10000, 1, 0, 32768, 500, 500, 1, false},
+                      ChannelStateCase{0, 10000, 1, 0, 32768, 60000, 49152, 1, false},
+                      ChannelStateCase{0, 10000, 1, 0, 32768, -1, 1, 1, false},
+                      ChannelStateCase{0, 1000, 1, 0, 32768, 0, 10, 1, false},
+                      ChannelStateCase{0, 1500, 1, 0, 32768, 0, 7, 1, false},
+                      ChannelStateCase{0, 100000, 1, 0, 32768, 0, 1, 1, false},
+                      ChannelStateCase{0, 100000, 1, 0, 32768, 60000, 4915, 1, false}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ListenBeforeTalk, ChannelStateTest,
+    ::testing::Values(ChannelStateCase{0, 10000, 0, 3, 1e6, 65535, 65535, 0, false},
+                      ChannelStateCase{1, 10000, 0, 3, 1e6, 65535, 65535, 0, false},
+                      ChannelStateCase{2, 10000, 0, 3, 32768, 65535, 1999, 0, true},
+                      ChannelStateCase{2, 10000, 0, 1, 1e6, 65535, 65, 0, true},
+                      ChannelStateCase{2, 10000, 1, 0, 32768, 65535, 65535, 0, false},
+                      ChannelStateCase{2, 10000, 0, 0, 1e6, 65535, 65535, 0, false}));
 
 TEST_F(RulesTest, FecForcesHdlcBeforeTheCompatibilityRules) {
     state_set_framingmode(11);

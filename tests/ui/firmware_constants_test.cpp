@@ -215,22 +215,39 @@ TEST_F(FirmwareConstants, TimesTheFirmwareCannotCountAreLimitedWithOneWarning) {
     DisplayPanel(SynctimingPnlNum);
     ui_.click(PhyPnlNum, PHY_LBT);
 
-    // The channel-state period in the uint16_t ticks of the slave's timer: only continuous
-    // receive acquires it, on the 640 Hz oscillator, where the panel's 65535 ms fit. In the
-    // synchronized mode it is dimmed and unused: kept without a word, its constant held in its
-    // type, and there when the user goes back.
+    // The channel-state period in the uint16_t ticks of the slave's timer wherever the firmware
+    // uses it: with listen before talk on it is the retry interval in every mode. The 640 Hz
+    // oscillator of continuous receive counts the panel's 65535 ms; the synchronized slave counts
+    // 1999 ms at 32768 Hz and 65 ms at 1 MHz. With listen before talk off it is dimmed and
+    // unused: kept without a word, and there when the user goes back; its constant is held to
+    // the time that the firmware counts, which its comment names.
+    const auto expect_cs_period = [&](const std::string& line) {
+        check_constants(line);
+        EXPECT_NE(generated("config.c").find("qmradio_phy_cs_period = " + line), std::string::npos);
+    };
     ui_.commit_value(PhyPnlNum, PHY_CHNSTATEPER, 65535.0);
     EXPECT_THAT(messages(), IsEmpty());
     ui_.click(MainPnlNum, MAINPNL_RXSYNC);
-    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(messages(), ElementsAre(limited("The channel-state period", "1999 ms")));
+    EXPECT_EQ(value(PhyPnlNum, PHY_CHNSTATEPER), 1999);
+    expect_cs_period("65504; // timer0 units, 1999ms");
     ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1e6);
+    EXPECT_THAT(messages(), ElementsAre(limited("The channel-state period", "65 ms")));
+    expect_cs_period("65000; // timer0 units, 65ms");
+    ui_.click(MainPnlNum, MAINPNL_RXCONT);
+    ui_.commit_value(PhyPnlNum, PHY_CHNSTATEPER, 65535.0);
+    ui_.click(PhyPnlNum, PHY_LBT);
+    ui_.click(MainPnlNum, MAINPNL_RXSYNC);
     EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(can_type(PhyPnlNum, PHY_CHNSTATEPER));
     EXPECT_EQ(get_phy_channelstate_per(), 65535);
-    check_constants("the channel-state period unused at 1 MHz");
+    expect_cs_period("65000; // timer0 units, 65ms");
     ui_.click(MainPnlNum, MAINPNL_RXCONT);
     EXPECT_EQ(value(PhyPnlNum, PHY_CHNSTATEPER), 65535);
     ui_.click(MainPnlNum, MAINPNL_RXSYNC);
-    messages();
+    ui_.click(PhyPnlNum, PHY_LBT);
+    EXPECT_THAT(messages(), ElementsAre(limited("The channel-state period", "65 ms")));
+    EXPECT_TRUE(can_type(PhyPnlNum, PHY_CHNSTATEPER));
 
     // The synchronized packet period: its drift of 2 * 200 ppm, 32-fold in ticks of 32768 Hz,
     // plus 1600 in the slave's int16_t bound, up to 74.307 s; at 400 ppm up to 37.153 s.
