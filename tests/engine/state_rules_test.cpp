@@ -398,6 +398,130 @@ TEST_F(RulesTest, PeriodCountsAcknowledgementAndRetransmissions) {
     EXPECT_DOUBLE_EQ(state_get_packetper(), exchange_ms * 3 * 0.001 * 1.2);
 }
 
+// An exchange that needs more than the longest period that the mode counts: the period is
+// held at the longest, raised or lowered there, and told whether or not it moved, with what the
+// exchange is and what would make it fit. A second run of the rules tells it again, held no
+// more.
+struct ExchangeCase {
+    const char* name;
+    int rxmode, txmode, ack, retx;
+    double lpxosc, ppm; // Hz, ppm
+    double packet_ms;   // air time of one packet
+    double period;      // s, before the rules
+    double longest;     // s, where they hold it
+    std::string text;   // the warning, "NEEDED" standing for the period that the exchange needs
+};
+
+const std::string kCannotWork = ". The link cannot work this way.\n";
+const std::string kSyncBound =
+    ", the longest that the firmware counts at this LPXOSC clock and precision" + kCannotWork;
+const std::string kSyncClock =
+    "; a slower or more precise LPXOSC lets the firmware count a longer period.";
+
+class ExchangeTest : public RulesTest, public ::testing::WithParamInterface<ExchangeCase> {};
+
+TEST_P(ExchangeTest, AnExchangeLongerThanTheLongestPeriodIsToldAsItStands) {
+    const ExchangeCase& c = GetParam();
+    state_set_rxmode(c.rxmode);
+    state_set_txmode(c.txmode);
+    state_set_ack(c.ack);
+    state_set_ack_nr_retx(c.retx);
+    set_lpxoscfrequency(c.lpxosc);
+    set_lposc_ppm(c.ppm);
+    set_total_packetlen_ms(c.packet_ms);
+    state_set_packetper(c.period);
+    double needed = c.packet_ms;
+    if (c.ack) needed = (needed + get_ack_delay_ms() + compute_ack_timeout_ms()) * (c.retx + 1);
+    needed *= 0.001 * 1.2;
+    std::string text = c.text;
+    text.replace(text.find("NEEDED"), 6, seconds_text(needed));
+
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first run" : "second run");
+        AppliedLimits limits = check_packetper();
+        limits.add(limit_packet_period());
+        EXPECT_EQ(state_get_packetper(), c.longest);
+        ASSERT_EQ(limits.items().size(), 1u);
+        EXPECT_EQ(limits.items()[0].setting, "The packet period");
+        EXPECT_EQ(limits.text(), text);
+        EXPECT_EQ(limits.held(), first && c.period != c.longest);
+    }
+}
+
+// The longest: at 1 MHz and 10000 ppm the synchronized slave's 0.048 s; a periodic master's
+// 2^32 - 1 ticks of 1 MHz, 4294.967 s; the panels' 86400 s for a master on demand.
+INSTANTIATE_TEST_SUITE_P(
+    Exchanges, ExchangeTest,
+    ::testing::Values(
+        ExchangeCase{"at_the_longest", 2, 1, 0, 0, 1e6, 10000, 114.6, 0.048, 0.048,
+                     "One packet needs a period of NEEDED, but the packet period is held at "
+                     "0.048 s" +
+                         kSyncBound +
+                         "A higher symbol rate or a shorter preamble or payload shortens the "
+                         "packet" +
+                         kSyncClock},
+        ExchangeCase{"raised_to_the_longest", 2, 1, 0, 0, 1e6, 10000, 114.6, 0.01, 0.048,
+                     "One packet needs a period of NEEDED, but the packet period is held at "
+                     "0.048 s" +
+                         kSyncBound +
+                         "A higher symbol rate or a shorter preamble or payload shortens the "
+                         "packet" +
+                         kSyncClock},
+        ExchangeCase{"lowered_to_the_longest", 2, 1, 0, 0, 1e6, 10000, 114.6, 10.0, 0.048,
+                     "One packet needs a period of NEEDED, but the packet period is held at "
+                     "0.048 s" +
+                         kSyncBound +
+                         "A higher symbol rate or a shorter preamble or payload shortens the "
+                         "packet" +
+                         kSyncClock},
+        ExchangeCase{"acknowledged", 2, 1, 1, 0, 1e6, 10000, 40, 0.048, 0.048,
+                     "The exchange of a packet, its acknowledgement and no retransmission needs "
+                     "a period of NEEDED, but the packet period is held at 0.048 s" +
+                         kSyncBound +
+                         "A higher symbol rate or a shorter preamble or payload shortens the "
+                         "exchange" +
+                         kSyncClock},
+        ExchangeCase{"one_retransmission", 2, 1, 1, 1, 1e6, 10000, 40, 0.048, 0.048,
+                     "The exchange of a packet, its acknowledgement and 1 retransmission needs a "
+                     "period of NEEDED, but the packet period is held at 0.048 s" +
+                         kSyncBound +
+                         "A higher symbol rate, a shorter preamble or payload, or fewer "
+                         "retransmissions shorten the exchange" +
+                         kSyncClock},
+        ExchangeCase{"retransmissions", 2, 1, 1, 3, 1e6, 10000, 40, 0.048, 0.048,
+                     "The exchange of a packet, its acknowledgement and 3 retransmissions needs "
+                     "a period of NEEDED, but the packet period is held at 0.048 s" +
+                         kSyncBound +
+                         "A higher symbol rate, a shorter preamble or payload, or fewer "
+                         "retransmissions shorten the exchange" +
+                         kSyncClock},
+        ExchangeCase{"lpxosc_master", 0, 1, 0, 0, 1e6, 200, 4e6, 1.0, 4294.967,
+                     "One packet needs a period of NEEDED, but the packet period is held at "
+                     "4294.967 s, the longest that the master's wake-up timer counts" +
+                         kCannotWork +
+                         "A higher symbol rate or a shorter preamble or payload shortens the "
+                         "packet; a slower LPXOSC lets it count a longer period."},
+        ExchangeCase{"master_on_demand", 0, 2, 0, 0, 1e6, 200, 1e8, 1.0, 86400.0,
+                     "One packet needs a period of NEEDED, but the packet period is held at "
+                     "86400.000 s, the longest that the panels take" +
+                         kCannotWork +
+                         "A higher symbol rate or a shorter preamble or payload shortens the "
+                         "packet."}),
+    [](const ::testing::TestParamInfo<ExchangeCase>& info) { return info.param.name; });
+
+// Where the exchange fits, a period at the longest is told nothing.
+TEST_F(RulesTest, AnExchangeThatFitsTheLongestPeriodIsNotTold) {
+    state_set_rxmode(2);
+    state_set_txmode(1);
+    set_lpxoscfrequency(1e6);
+    set_lposc_ppm(10000);
+    state_set_packetper(0.048);
+    set_total_packetlen_ms(40);
+    EXPECT_TRUE(check_packetper().empty());
+    EXPECT_TRUE(limit_packet_period().empty());
+    EXPECT_EQ(state_get_packetper(), 0.048);
+}
+
 struct StartupCase {
     double xtal;
     int scrambler, on_energy, expert_on_energy;

@@ -250,11 +250,17 @@ TEST_F(FirmwareConstants, TimesTheFirmwareCannotCountAreLimitedWithOneWarning) {
     EXPECT_TRUE(can_type(PhyPnlNum, PHY_CHNSTATEPER));
 
     // The synchronized packet period: its drift of 2 * 200 ppm, 32-fold in ticks of 32768 Hz,
-    // plus 1600 in the slave's int16_t bound, up to 74.307 s; at 400 ppm up to 37.153 s.
+    // plus 1600 in the slave's int16_t bound, up to 74.307 s; at 400 ppm up to 37.153 s. A
+    // limit during an edit of a saved project leaves it modified: its registers are not those
+    // of the limited settings.
     ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 32768.0);
     messages();
+    calcregs();
+    ASSERT_EQ(saveout(0), 0);
+    ASSERT_EQ(wlstate, WlState::Saved);
     ui_.commit_value(MainPnlNum, MAINPNL_PACKETGAP, 100.0);
     EXPECT_THAT(messages(), ElementsAre(limited("The packet period", "74.307 s")));
+    EXPECT_EQ(wlstate, WlState::Modified);
     EXPECT_EQ(value(MainPnlNum, MAINPNL_PACKETGAP), 74.307);
     EXPECT_EQ(get_sync_packetperiod(), 74.307);
     ui_.click(MainPnlNum, MAINPNL_ACK);
@@ -277,6 +283,55 @@ TEST_F(FirmwareConstants, TimesTheFirmwareCannotCountAreLimitedWithOneWarning) {
     EXPECT_THAT(messages(), IsEmpty());
     ui_.commit_value(FramingPnlNum, FRAMING_WORPREALENMS, 8389.0);
     EXPECT_THAT(messages(), ElementsAre(limited("The wake-up preamble", "8388 ms")));
+}
+
+// An exchange that needs a longer packet period than the firmware counts: every action that
+// leaves the period so tells it in its one warning, whether it moved the period or not, and so
+// does Open of a project saved so, which stays saved: the warning changes nothing. Once the
+// exchange fits again nothing is told.
+TEST_F(FirmwareConstants, AnExchangeLongerThanThePeriodIsToldByEveryActionThatLeavesItSo) {
+    open_template();
+    DisplayPanel(PhyPnlNum);
+    DisplayPanel(FramingPnlNum);
+    DisplayPanel(SynctimingPnlNum);
+    ui_.click(MainPnlNum, MAINPNL_RXSYNC);
+    ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1e6);
+    messages();
+    ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCPPM, 10000.0);
+    EXPECT_THAT(messages(), ElementsAre(limited("The packet period", "0.048 s")));
+
+    // 1000 preamble bits at 10 kS/s: one packet takes 0.1146 s on air, and needs 1.2 times it.
+    ui_.commit_value(PhyPnlNum, PHY_BR, 10.0);
+    EXPECT_THAT(messages(), IsEmpty());
+    ui_.commit_value(FramingPnlNum, FRAMING_PREALEN, 1000);
+    ASSERT_NEAR(get_total_packetlen_ms(), 114.6, 1e-9);
+    const std::string told =
+        "Warning: One packet needs a period of 0.138 s, but the packet period is held at 0.048 "
+        "s, the longest that the firmware counts at this LPXOSC clock and precision. The link "
+        "cannot work this way.\nA higher symbol rate or a shorter preamble or payload shortens "
+        "the packet; a slower or more precise LPXOSC lets the firmware count a longer period.";
+    EXPECT_THAT(messages(), ElementsAre(told));
+    EXPECT_EQ(state_get_packetper(), 0.048);
+    ui_.commit_value(SynctimingPnlNum, SYNCTIMING_REACQN, 5);
+    EXPECT_THAT(messages(), ElementsAre(told));
+    ui_.commit_value(FramingPnlNum, FRAMING_PREALEN, 1001);
+    EXPECT_THAT(messages(), ElementsAre(::testing::HasSubstr("needs a period of 0.138 s")));
+
+    calcregs();
+    ASSERT_EQ(saveout(0), 0);
+    const std::string saved = *project_dir_.text_of(STATE_FILE_NAME);
+    const std::string config = generated("config.c");
+    open_project(ui_, saved);
+    EXPECT_THAT(messages(), ElementsAre(::testing::HasSubstr("needs a period of 0.138 s")));
+    EXPECT_EQ(wlstate, WlState::Saved);
+    ASSERT_EQ(saveout(0), 0);
+    EXPECT_EQ(*project_dir_.text_of(STATE_FILE_NAME), saved);
+    EXPECT_EQ(generated("config.c"), config);
+
+    DisplayPanel(FramingPnlNum);
+    ui_.commit_value(FramingPnlNum, FRAMING_PREALEN, 32);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(state_get_packetper(), 0.048);
 }
 
 } // namespace

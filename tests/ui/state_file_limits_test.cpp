@@ -5,6 +5,7 @@
 #include "engine/settings_phy.h"
 #include "engine/settings_timing.h"
 #include "engine/state.h"
+#include "engine/state_rules.h"
 #include "output/code_snippets.h"
 #include "output/fileio.h"
 #include "support/template_state_file.h"
@@ -205,7 +206,7 @@ class StateFileLimits : public testsupport::TemplateProjectFixture {
     // Project Open with the given settings, then Calculate and Save as the user does; the
     // config.c that Save wrote. Every integer constant of the generated sources fits its type.
     // Open tells what its rules held in one warning, the one that reading the file gives;
-    // what Save wrote opens again without one.
+    // what Save wrote opens again telling only what the rules tell of it as it stands.
     std::string open_calculate_save(const Settings& settings) {
         SCOPED_TRACE(describe(settings));
         project_dir_.put(STATE_FILE_NAME, state_file(settings));
@@ -214,7 +215,11 @@ class StateFileLimits : public testsupport::TemplateProjectFixture {
         const std::string told = take_applied_limits().text();
         const std::string config = open_calculate_save(
             settings, told.empty() ? std::vector<std::string>{} : std::vector<std::string>{told});
-        open_project(fe_, *project_dir_.text_of(STATE_FILE_NAME));
+        const AppliedLimits standing = housekeeping_state();
+        EXPECT_FALSE(standing.held()) << standing.text();
+        open_project(fe_, *project_dir_.text_of(STATE_FILE_NAME),
+                     standing.empty() ? std::vector<std::string>{}
+                                      : std::vector<std::string>{standing.text()});
         EXPECT_NO_THROW(fe_.check_script_done());
         return config;
     }
