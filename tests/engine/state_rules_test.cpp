@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -520,6 +521,22 @@ TEST_F(RulesTest, AnExchangeThatFitsTheLongestPeriodIsNotTold) {
     EXPECT_TRUE(check_packetper().empty());
     EXPECT_TRUE(limit_packet_period().empty());
     EXPECT_EQ(state_get_packetper(), 0.048);
+}
+
+// The re-synchronization time-out counts only in the synchronized mode: in the others it is
+// kept as set, whatever window it gives (218 periods of 600 s fit the slave's 2^32 - 1 ticks
+// of 32768 Hz).
+TEST_F(RulesTest, TheResynchronizationTimeOutIsLeftAloneOutsideTheSynchronizedMode) {
+    set_lpxoscfrequency(32768);
+    state_set_packetper(600);
+    for (const auto& [rxmode, after] : {std::pair{0, 255}, {1, 255}, {2, 218}}) {
+        SCOPED_TRACE("receive mode " + std::to_string(rxmode));
+        state_set_rxmode(rxmode);
+        set_resync_timeout(255);
+        const AppliedLimits limits = limit_resync_timeout();
+        EXPECT_EQ(get_resync_timeout(), after);
+        EXPECT_EQ(limits.empty(), after == 255);
+    }
 }
 
 struct StartupCase {

@@ -283,6 +283,17 @@ TEST_F(FirmwareConstants, TimesTheFirmwareCannotCountAreLimitedWithOneWarning) {
     EXPECT_THAT(messages(), IsEmpty());
     ui_.commit_value(FramingPnlNum, FRAMING_WORPREALENMS, 8389.0);
     EXPECT_THAT(messages(), ElementsAre(limited("The wake-up preamble", "8388 ms")));
+
+    // At 200 kS/s 200 bits a ms: beside 215 preamble bits 83885 ms fill the counter exactly, and
+    // fit without a word.
+    ui_.commit_value(PhyPnlNum, PHY_BR, 200.0);
+    ui_.commit_value(FramingPnlNum, FRAMING_PREALEN, 215.0);
+    messages();
+    ui_.commit_value(FramingPnlNum, FRAMING_WORPREALENMS, 83885.0);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(state_get_wakeup_preamble_len_ms(), 83885);
+    ui_.commit_value(FramingPnlNum, FRAMING_WORPREALENMS, 83886.0);
+    EXPECT_THAT(messages(), ElementsAre(limited("The wake-up preamble", "83885 ms")));
 }
 
 // An exchange that needs a longer packet period than the firmware counts: every action that
