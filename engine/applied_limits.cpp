@@ -13,15 +13,21 @@ AppliedLimits action_limits;
 
 void AppliedLimits::add(AppliedLimit l) {
     const auto same = std::ranges::find(items_, l.setting, &AppliedLimit::setting);
-    if (same != items_.end())
+    if (same != items_.end()) {
+        l.held = l.held || same->held;
         *same = std::move(l);
-    else
+    } else {
         items_.push_back(std::move(l));
+    }
 }
 
 void AppliedLimits::add(const AppliedLimits& other) {
     for (const AppliedLimit& l : other.items_)
         add(l);
+}
+
+bool AppliedLimits::held() const {
+    return std::ranges::any_of(items_, &AppliedLimit::held);
 }
 
 std::string AppliedLimits::text() const {

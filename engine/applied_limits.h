@@ -1,13 +1,15 @@
 #pragma once
 // The settings that the rules held to what the firmware or a timer counts, with the sentence
-// that tells the user so. The rules return them; the ui says those of one action once, after
-// it, in one warning.
+// that tells the user so, and the settings that they cannot hold so that the link works, told
+// without a change. The rules return them; the ui says those of one action once, after it, in
+// one warning.
 #include <string>
 #include <vector>
 
 struct AppliedLimit {
     std::string setting; // what was limited; a later limit of the same setting replaces it
     std::string message; // what the user reads
+    bool held = true;    // the setting was changed; false: told as it stands
 };
 
 class [[nodiscard]] AppliedLimits {
@@ -16,10 +18,12 @@ class [[nodiscard]] AppliedLimits {
     AppliedLimits(AppliedLimit l) { add(std::move(l)); } // NOLINT: a single limit is a list
 
     // A limit of a setting already in the list replaces that one, in its place: only the value
-    // that a setting was left at is told.
+    // that a setting was left at is told, and it counts as held when either was.
     void add(AppliedLimit l);
     void add(const AppliedLimits& other);
     bool empty() const { return items_.empty(); }
+    // Whether a setting was changed, not only told.
+    bool held() const;
     const std::vector<AppliedLimit>& items() const { return items_; }
     // The messages in their order, a blank line apart.
     std::string text() const;

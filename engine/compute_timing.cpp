@@ -146,6 +146,12 @@ int max_ms_in_periods(double f, uint32_t max) {
     return static_cast<int>(std::max(ms, 0LL));
 }
 
+int held_channelstate_per_ms(int ms) {
+    const double f = get_wtimer_frequency_slave();
+    if (time_to_periods(ms * 0.001, f) <= UINT16_MAX) return ms;
+    return max_ms_in_periods(f, UINT16_MAX);
+}
+
 uint32_t sync_slave_maxperiod(double t, double ppm, double f) {
     return time_to_periods_plus(2 * t * ppm * 1e-6 * 32, f, sync_maxperiod_base);
 }

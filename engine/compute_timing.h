@@ -46,6 +46,9 @@ int max_wakeup_preamble_len_ms(int preamble_len, int unenc);
 // The longest whole number of ms whose periods of f (Hz), rounded up, number at most max;
 // INT_MAX when f is not positive.
 int max_ms_in_periods(double f, uint32_t max);
+// The channel-state period of ms as the firmware counts it, in uint16_t ticks of the slave's
+// wake-up timer: ms where its ticks fit, else the longest whole ms whose ticks do.
+int held_channelstate_per_ms(int ms);
 // The synchronized slave's bound on the deviation of a period t (s) at clock f (Hz) and
 // precision ppm, in units of 2^-5 periods: 1600 plus 32 times the worst drift, 2 * ppm * 1e-6
 // * t, rounded up to whole periods; at most UINT32_MAX.

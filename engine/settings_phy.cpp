@@ -350,6 +350,10 @@ void set_phy_acq_channelstate(int v) {
     set_phy_box(PHY_ACQCHNSTATE, v);
 }
 
+bool phy_channelstate_in_use() {
+    return get_phy_acq_channelstate() != 0 || get_phy_lbt_retries() > 0;
+}
+
 unsigned get_encoding() {
     return (get_manch() ? ENC_MANCH : 0) | (get_scram() ? ENC_SCRAM : 0) |
            (get_diff() ? ENC_DIFF : 0) | (get_inv() ? ENC_INV : 0);

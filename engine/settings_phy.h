@@ -147,6 +147,9 @@ int get_phy_lbt_forcetx();
 void set_phy_lbt_forcetx(int v);
 int get_phy_acq_channelstate();
 void set_phy_acq_channelstate(int v);
+// Whether the firmware uses the channel-state period and busy threshold: to acquire the
+// channel state, or as the retry interval of listen before talk (retries above 0).
+bool phy_channelstate_in_use();
 
 // The four encoding boxes as ENC_* bits.
 unsigned get_encoding();

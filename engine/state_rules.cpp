@@ -208,20 +208,23 @@ const char* const packet_period = "The packet period";
 
 // The longest packet period, s, that the panels take and that the firmware of the mode counts:
 // in the synchronized mode the slave's ticks and deviation bound, for a periodic master its
-// timer's ticks; firmware is whether the firmware's count is the shorter.
+// timer's ticks; by says which of them is the shorter.
+enum class PeriodBound { Panels, SyncSlave, Master };
 struct LongestPeriod {
     double s;
-    bool firmware;
+    PeriodBound by;
 };
 LongestPeriod longest_packet_period() {
-    const double panels = gui_longest_mainpnl_packetper();
-    double counted = std::numeric_limits<double>::infinity();
+    const LongestPeriod panels{gui_longest_mainpnl_packetper(), PeriodBound::Panels};
+    LongestPeriod counted{std::numeric_limits<double>::infinity(), PeriodBound::Panels};
     if (state_get_rxmode() == RXMODE_SYNC)
-        counted = max_sync_packetperiod(get_lpxoscfrequency(), get_lposc_ppm());
+        counted = {max_sync_packetperiod(get_lpxoscfrequency(), get_lposc_ppm()),
+                   PeriodBound::SyncSlave};
     else if (state_get_txmode() != TXMODE_ONDEMAND)
         // Divided: the nearest double to the whole ms, as the state file reads it back.
-        counted = max_ms_in_periods(get_wtimer_frequency_master(), UINT32_MAX) / 1000.0;
-    return counted < panels ? LongestPeriod{counted, true} : LongestPeriod{panels, false};
+        counted = {max_ms_in_periods(get_wtimer_frequency_master(), UINT32_MAX) / 1000.0,
+                   PeriodBound::Master};
+    return counted.s < panels.s ? counted : panels;
 }
 
 // The period that the exchange needs: 1.2 times the packet's air time, with acknowledgement
@@ -233,38 +236,67 @@ double needed_packet_period() {
     return t * 0.001 * 1.2;
 }
 
-AppliedLimit period_limit(const LongestPeriod& longest) {
-    const double needed = needed_packet_period();
-    if (!(needed > longest.s)) return time_limit(packet_period, firmware, seconds_text(longest.s));
+// The warning of an exchange that needs a longer period than the longest: what the exchange is,
+// both periods, and what would make them meet. The same whether the rules moved the period or
+// found it there; held says whether they moved it.
+AppliedLimit exchange_longer_than_period(double needed, const LongestPeriod& longest, bool held) {
+    const bool ack = state_get_ack() != 0;
+    const int retx = state_get_ack_nr_retx();
+    std::string exchange = "One packet";
+    if (ack)
+        exchange = "The exchange of a packet, its acknowledgement and " +
+                   (retx == 0   ? std::string("no retransmission")
+                    : retx == 1 ? std::string("1 retransmission")
+                                : std::to_string(retx) + " retransmissions");
+    std::string bound = "the longest that the panels take";
+    std::string clock;
+    if (longest.by == PeriodBound::SyncSlave) {
+        bound = "the longest that the firmware counts at this LPXOSC clock and precision";
+        clock = "; a slower or more precise LPXOSC lets the firmware count a longer period";
+    } else if (longest.by == PeriodBound::Master) {
+        bound = "the longest that the master's wake-up timer counts";
+        if (get_wtimer_clksrc_master() == WTIMER_CLKSRC_LPXOSC)
+            clock = "; a slower LPXOSC lets it count a longer period";
+    }
+    const std::string shorter = ack && retx > 0
+                                    ? "A higher symbol rate, a shorter preamble or payload, or "
+                                      "fewer retransmissions shorten the exchange"
+                                    : std::string("A higher symbol rate or a shorter preamble or "
+                                                  "payload shortens the ") +
+                                          (ack ? "exchange" : "packet");
     return {packet_period,
-            "The packet period that the exchange needs, " + seconds_text(needed) +
-                ", is longer than " +
-                (longest.firmware ? "the firmware can count" : "the longest that the panels take") +
-                ".\nIt has been limited to " + seconds_text(longest.s) + "."};
+            exchange + " needs a period of " + seconds_text(needed) +
+                ", but the packet period is held at " + seconds_text(longest.s) + ", " + bound +
+                ". The link cannot work this way.\n" + shorter + clock + ".",
+            held};
 }
 
 } // namespace
 
 AppliedLimits check_packetper() {
     const double needed = needed_packet_period();
-    if (!(needed > state_get_packetper())) return {};
+    const double period = state_get_packetper();
+    if (!(needed > period)) return {};
     const LongestPeriod longest = longest_packet_period();
     if (!(needed > longest.s)) {
         state_set_packetper(on_whole_ns(needed));
         return {};
     }
-    if (!(longest.s > state_get_packetper())) return {};
+    // A period beyond the longest is lowered by limit_packet_period, which tells it.
+    if (period > longest.s) return {};
     state_set_packetper(longest.s);
-    return period_limit(longest);
+    return exchange_longer_than_period(needed, longest, period < longest.s);
 }
 
 AppliedLimits limit_packet_period() {
     const LongestPeriod longest = longest_packet_period();
     if (!(state_get_packetper() > longest.s)) return {};
     state_set_packetper(longest.s);
+    const double needed = needed_packet_period();
+    if (needed > longest.s) return exchange_longer_than_period(needed, longest, true);
     // Longer than the panels take only comes from the engine's own callers: held as typed.
-    if (!longest.firmware) return {};
-    return period_limit(longest);
+    if (longest.by == PeriodBound::Panels) return {};
+    return time_limit(packet_period, firmware, seconds_text(longest.s));
 }
 
 AppliedLimits follow_packet_period() {
@@ -287,13 +319,12 @@ AppliedLimits limit_resync_timeout() {
 
 namespace {
 
-// The channel-state period counts ticks of the slave's timer in continuous receive, where
-// alone it is acquired.
+// The channel-state period, wherever the firmware uses it: acquired in continuous receive, or
+// the retry interval of listen before talk in every mode.
 AppliedLimits limit_channelstate_per() {
-    if (state_get_rxmode() != RXMODE_CONTINUOUS || !get_phy_acq_channelstate()) return {};
-    const double f = get_wtimer_frequency_slave();
-    if (time_to_periods(get_phy_channelstate_per() * 0.001, f) <= UINT16_MAX) return {};
-    const int ms = max_ms_in_periods(f, UINT16_MAX);
+    if (!phy_channelstate_in_use()) return {};
+    const int ms = held_channelstate_per_ms(get_phy_channelstate_per());
+    if (ms == get_phy_channelstate_per()) return {};
     set_phy_channelstate_per(ms);
     return time_limit("The channel-state period", firmware, std::to_string(ms) + " ms");
 }

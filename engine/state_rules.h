@@ -40,11 +40,13 @@ void restrict_percounter_pos();
 void blank_percounter_bytes();
 // The packet period (s) is at least 1.2 times the packet's air time, with acknowledgement
 // and retransmissions, but no longer than the panels take and the mode's firmware counts (the
-// synchronized slave's ticks and deviation bound, a periodic master's timer ticks). When the
-// exchange needs more than that, the period is raised to the longest and the user told. The
-// minimum is rounded up to a whole ns, which the state file holds.
+// synchronized slave's ticks and deviation bound, a periodic master's timer ticks). The minimum
+// is rounded up to a whole ns, which the state file holds. When the exchange needs more than
+// the longest, the period is raised to the longest, and every run of the rules that finds it
+// so tells it, moved or not (held only when moved): the link cannot work this way.
 AppliedLimits check_packetper();
-// A packet period longer than the mode's firmware counts is limited to the longest it counts.
+// A packet period longer than the mode's firmware counts is limited to the longest it counts;
+// told as check_packetper tells it when the exchange needs more.
 AppliedLimits limit_packet_period();
 // In the synchronized mode, where the timing panel's period is not the rules' (changed by
 // them, or read apart from it): the panel shows the rules' period, and the receive margins are
@@ -54,9 +56,10 @@ AppliedLimits follow_packet_period();
 // window the slave's uint32_t ticks count.
 AppliedLimits limit_resync_timeout();
 // The times that the firmware counts in small C types, held to what those hold in the modes
-// that use them: the channel-state period in 16-bit ticks of the slave's wake-up timer (in
-// continuous receive with acquisition on), the wake-up preamble in 16-bit blocks of 256 bits
-// (wake-on-radio). Each one limited is set to the longest that fits, and returned.
+// that use them: the channel-state period in 16-bit ticks of the slave's wake-up timer (where
+// phy_channelstate_in_use: acquired, or the retry interval of listen before talk), the wake-up
+// preamble in 16-bit blocks of 256 bits (wake-on-radio). Each one limited is set to the longest
+// that fits, and returned.
 AppliedLimits limit_firmware_times();
 
 // Address field switched on (addrlen 2, after the length byte if there is one) or off.

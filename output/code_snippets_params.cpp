@@ -88,13 +88,11 @@ void phy_constants(std::string& file, const SnippetSettings& s) {
     append_printf(file, "const int8_t __code qmradio_phy_channelbusy = %d + %d;\n",
                   get_phy_chanbusythr(), rssioffset);
 
-    // Continuous receive with channel-state acquisition keeps the period within what this
-    // holds; in the other modes no firmware reads it, and a longer period is held at the
-    // type's limit.
-    const int cs_ms = get_phy_channelstate_per();
+    // Where the firmware uses the period the rules keep it within what this holds; where it
+    // does not, a longer period is held alike, and the comment names the time counted.
+    const int cs_ms = held_channelstate_per_ms(get_phy_channelstate_per());
     append_printf(file, "const uint16_t __code qmradio_phy_cs_period = %u; // timer0 units, %dms\n",
-                  std::min<uint32_t>(ttp(cs_ms * 0.001, get_wtimer_frequency_slave()), UINT16_MAX),
-                  cs_ms);
+                  ttp(cs_ms * 0.001, get_wtimer_frequency_slave()), cs_ms);
     append_printf(file, "const uint8_t __code qmradio_phy_cs_enabled = %d;\n",
                   get_phy_acq_channelstate());
     append_printf(file, "const uint8_t __code qmradio_phy_lbt_retries = %d;\n",

@@ -167,8 +167,9 @@ void say_applied_limits() {
     const AppliedLimits limits = take_applied_limits();
     if (limits.empty()) return;
     MessagePopup("Warning", limits.text());
-    // The saved output holds the settings as they were before.
-    if (wlstate == WlState::Saved) set_wlstate(WlState::Calculated);
+    // The saved output holds the settings as they were before; what is only told changed
+    // nothing. An edit has left the project Modified, which stays so.
+    if (wlstate == WlState::Saved && limits.held()) set_wlstate(WlState::Calculated);
 }
 
 int Quit(int, int, int event, void*, int, int) {

@@ -14,8 +14,9 @@ void re_enable_gui();
 void set_internalversion();
 int is_internalversion();
 void init_clean();
-// After each action: the settings that its rules held or moved (take_applied_limits), told in
-// one "Warning"; a saved project whose settings were held counts as changed since the save.
+// After each action: the settings that its rules held or told as they stand
+// (take_applied_limits), in one "Warning"; a saved project whose settings were held counts as
+// changed since the save.
 void say_applied_limits();
 
 // Ends a calibration run in progress, with its temporary files, and the event loop: what Exit

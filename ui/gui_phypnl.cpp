@@ -370,8 +370,8 @@ void gui_restrict_phy_panel() {
 void phy_greyout() {
     const bool no_lbt = get_phy_lbt_retries() == 0;
     set_dimmed(PHY_ACQCHNSTATE, state_get_rxmode() != RXMODE_CONTINUOUS);
-    set_dimmed(PHY_CHNSTATEPER, !get_phy_acq_channelstate() && no_lbt);
-    set_dimmed(PHY_CHANBUSYTHR, !get_phy_acq_channelstate() && no_lbt);
+    set_dimmed(PHY_CHNSTATEPER, !phy_channelstate_in_use());
+    set_dimmed(PHY_CHANBUSYTHR, !phy_channelstate_in_use());
     const bool no_encoding = is_compat_framingmode(state_get_framingmode()) || get_phy_fec() != 0;
     for (int c : {PHY_ENC_MANCH, PHY_ENC_SCRAM, PHY_ENC_DIFF, PHY_ENC_INV})
         set_dimmed(c, no_encoding);

@@ -480,9 +480,13 @@ TEST_F(PacketTimingTest, SyncMarginsLongerThanTheTimerAreLimitedInTheSyncMode) {
 // The longest setting whose count fits its constant, at the exact boundary: it fits, one
 // more does not. The search ends for any clock or rate a file can hold.
 TEST_F(PacketTimingTest, LongestSettingsThatFitEndAtTheirExactBoundary) {
-    // The wake-up preamble and a 216-bit preamble in 65535 blocks of 256 bits and 255 bits:
-    // 200 bits a ms at 200 kS/s.
+    // The wake-up preamble and the preamble in 65535 blocks of 256 bits and 255 bits: 200 bits
+    // a ms at 200 kS/s. Beside 215 preamble bits 83885 ms fill the counter to its last bit;
+    // beside 216 bits they pass it by one.
     rates(8, 200000.0, 200000.0);
+    EXPECT_EQ(max_wakeup_preamble_len_ms(215, 1), 83885);
+    EXPECT_TRUE(wakeup_preamble_fits(83885, 215, 1));
+    EXPECT_FALSE(wakeup_preamble_fits(83886, 215, 1));
     EXPECT_EQ(max_wakeup_preamble_len_ms(216, 1), 83884);
     EXPECT_TRUE(wakeup_preamble_fits(83884, 216, 1));
     EXPECT_FALSE(wakeup_preamble_fits(83885, 216, 1));

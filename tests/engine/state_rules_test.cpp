@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,11 +74,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModeRulesTest,
                                            ModeCase{0, 2, 2, 1, 2}, ModeCase{0, 1, 0, 1, 0},
                                            ModeCase{0, 2, 1, 2, 1}));
 
+// The channel-state rules: acquisition in continuous receive alone, its period held between 10
+// bit periods (at least 1 ms) and 0x78000 bit periods; then, wherever the firmware uses the
+// period (acquired, or the retry interval of listen before talk in any mode), held to what the
+// uint16_t ticks of the slave's timer count, and told. Unused, it is kept.
 struct ChannelStateCase {
     int rxmode;
-    double br;                // bit/s
+    double br; // bit/s
+    int acq, lbt_retries;
+    double lpxosc;            // Hz
     int period, period_after; // ms
     int acq_after;
+    bool told;
 };
 
 class ChannelStateTest : public RulesTest,
@@ -87,23 +95,46 @@ TEST_P(ChannelStateTest, AcquisitionAndItsPeriod) {
     const ChannelStateCase& c = GetParam();
     state_set_rxmode(c.rxmode);
     set_br(c.br);
-    set_phy_acq_channelstate(1);
+    set_lpxoscfrequency(c.lpxosc);
+    set_phy_acq_channelstate(c.acq);
+    set_phy_lbt_retries(static_cast<uint8_t>(c.lbt_retries));
     set_phy_channelstate_per(c.period);
     channelstate_restrictions();
+    const AppliedLimits limits = limit_firmware_times();
     EXPECT_EQ(get_phy_acq_channelstate(), c.acq_after);
     EXPECT_EQ(get_phy_channelstate_per(), c.period_after);
+    EXPECT_EQ(limits.text(),
+              c.told ? "The channel-state period is longer than the firmware can count.\nIt has "
+                       "been limited to " +
+                           std::to_string(c.period_after) + " ms."
+                     : "");
 }
 
 // Bounds: 10 bit periods rounded, at least 1 ms; 0x78000 bit periods truncated. A negative
 // period never reaches the rule: its control holds it to 0, which is raised to the minimum.
+// Continuous receive and wake on radio count on the 640 Hz oscillator, where 65535 ms fit; the
+// synchronized slave counts 1999 ms at 32768 Hz, 65 ms at 1 MHz.
 INSTANTIATE_TEST_SUITE_P(
     Periods, ChannelStateTest,
-    ::testing::Values(ChannelStateCase{1, 10000, 0, 0, 0}, ChannelStateCase{2, 10000, 0, 0, 0},
-                      ChannelStateCase{0, 10000, 0, 1, 1}, ChannelStateCase{0, 10000, 500, 500, 1},
-                      ChannelStateCase{0, 10000, 60000, 49152, 1},
-                      ChannelStateCase{0, 10000, -1, 1, 1}, ChannelStateCase{0, 1000, 0, 10, 1},
-                      ChannelStateCase{0, 1500, 0, 7, 1}, ChannelStateCase{0, 100000, 0, 1, 1},
-                      ChannelStateCase{0, 100000, 60000, 4915, 1}));
+    ::testing::Values(ChannelStateCase{1, 10000, 1, 0, 32768, 0, 0, 0, false},
+                      ChannelStateCase{2, 10000, 1, 0, 32768, 0, 0, 0, false},
+                      ChannelStateCase{0, 10000, 1, 0, 32768, 0, 1, 1, false},
+                      ChannelStateCase{0, 10000, 1, 0, 32768, 500, 500, 1, false},
+                      ChannelStateCase{0, 10000, 1, 0, 32768, 60000, 49152, 1, false},
+                      ChannelStateCase{0, 10000, 1, 0, 32768, -1, 1, 1, false},
+                      ChannelStateCase{0, 1000, 1, 0, 32768, 0, 10, 1, false},
+                      ChannelStateCase{0, 1500, 1, 0, 32768, 0, 7, 1, false},
+                      ChannelStateCase{0, 100000, 1, 0, 32768, 0, 1, 1, false},
+                      ChannelStateCase{0, 100000, 1, 0, 32768, 60000, 4915, 1, false}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ListenBeforeTalk, ChannelStateTest,
+    ::testing::Values(ChannelStateCase{0, 10000, 0, 3, 1e6, 65535, 65535, 0, false},
+                      ChannelStateCase{1, 10000, 0, 3, 1e6, 65535, 65535, 0, false},
+                      ChannelStateCase{2, 10000, 0, 3, 32768, 65535, 1999, 0, true},
+                      ChannelStateCase{2, 10000, 0, 1, 1e6, 65535, 65, 0, true},
+                      ChannelStateCase{2, 10000, 1, 0, 32768, 65535, 65535, 0, false},
+                      ChannelStateCase{2, 10000, 0, 0, 1e6, 65535, 65535, 0, false}));
 
 TEST_F(RulesTest, FecForcesHdlcBeforeTheCompatibilityRules) {
     state_set_framingmode(11);
@@ -366,6 +397,146 @@ TEST_F(RulesTest, PeriodCountsAcknowledgementAndRetransmissions) {
     const double exchange_ms = 10 + get_ack_delay_ms() + compute_ack_timeout_ms();
     EXPECT_TRUE(check_packetper().empty());
     EXPECT_DOUBLE_EQ(state_get_packetper(), exchange_ms * 3 * 0.001 * 1.2);
+}
+
+// An exchange that needs more than the longest period that the mode counts: the period is
+// held at the longest, raised or lowered there, and told whether or not it moved, with what the
+// exchange is and what would make it fit. A second run of the rules tells it again, held no
+// more.
+struct ExchangeCase {
+    const char* name;
+    int rxmode, txmode, ack, retx;
+    double lpxosc, ppm; // Hz, ppm
+    double packet_ms;   // air time of one packet
+    double period;      // s, before the rules
+    double longest;     // s, where they hold it
+    std::string text;   // the warning, "NEEDED" standing for the period that the exchange needs
+};
+
+const std::string kCannotWork = ". The link cannot work this way.\n";
+const std::string kSyncBound =
+    ", the longest that the firmware counts at this LPXOSC clock and precision" + kCannotWork;
+const std::string kSyncClock =
+    "; a slower or more precise LPXOSC lets the firmware count a longer period.";
+
+class ExchangeTest : public RulesTest, public ::testing::WithParamInterface<ExchangeCase> {};
+
+TEST_P(ExchangeTest, AnExchangeLongerThanTheLongestPeriodIsToldAsItStands) {
+    const ExchangeCase& c = GetParam();
+    state_set_rxmode(c.rxmode);
+    state_set_txmode(c.txmode);
+    state_set_ack(c.ack);
+    state_set_ack_nr_retx(c.retx);
+    set_lpxoscfrequency(c.lpxosc);
+    set_lposc_ppm(c.ppm);
+    set_total_packetlen_ms(c.packet_ms);
+    state_set_packetper(c.period);
+    double needed = c.packet_ms;
+    if (c.ack) needed = (needed + get_ack_delay_ms() + compute_ack_timeout_ms()) * (c.retx + 1);
+    needed *= 0.001 * 1.2;
+    std::string text = c.text;
+    text.replace(text.find("NEEDED"), 6, seconds_text(needed));
+
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first run" : "second run");
+        AppliedLimits limits = check_packetper();
+        limits.add(limit_packet_period());
+        EXPECT_EQ(state_get_packetper(), c.longest);
+        ASSERT_EQ(limits.items().size(), 1u);
+        EXPECT_EQ(limits.items()[0].setting, "The packet period");
+        EXPECT_EQ(limits.text(), text);
+        EXPECT_EQ(limits.held(), first && c.period != c.longest);
+    }
+}
+
+// The longest: at 1 MHz and 10000 ppm the synchronized slave's 0.048 s; a periodic master's
+// 2^32 - 1 ticks of 1 MHz, 4294.967 s; the panels' 86400 s for a master on demand.
+INSTANTIATE_TEST_SUITE_P(
+    Exchanges, ExchangeTest,
+    ::testing::Values(
+        ExchangeCase{"at_the_longest", 2, 1, 0, 0, 1e6, 10000, 114.6, 0.048, 0.048,
+                     "One packet needs a period of NEEDED, but the packet period is held at "
+                     "0.048 s" +
+                         kSyncBound +
+                         "A higher symbol rate or a shorter preamble or payload shortens the "
+                         "packet" +
+                         kSyncClock},
+        ExchangeCase{"raised_to_the_longest", 2, 1, 0, 0, 1e6, 10000, 114.6, 0.01, 0.048,
+                     "One packet needs a period of NEEDED, but the packet period is held at "
+                     "0.048 s" +
+                         kSyncBound +
+                         "A higher symbol rate or a shorter preamble or payload shortens the "
+                         "packet" +
+                         kSyncClock},
+        ExchangeCase{"lowered_to_the_longest", 2, 1, 0, 0, 1e6, 10000, 114.6, 10.0, 0.048,
+                     "One packet needs a period of NEEDED, but the packet period is held at "
+                     "0.048 s" +
+                         kSyncBound +
+                         "A higher symbol rate or a shorter preamble or payload shortens the "
+                         "packet" +
+                         kSyncClock},
+        ExchangeCase{"acknowledged", 2, 1, 1, 0, 1e6, 10000, 40, 0.048, 0.048,
+                     "The exchange of a packet, its acknowledgement and no retransmission needs "
+                     "a period of NEEDED, but the packet period is held at 0.048 s" +
+                         kSyncBound +
+                         "A higher symbol rate or a shorter preamble or payload shortens the "
+                         "exchange" +
+                         kSyncClock},
+        ExchangeCase{"one_retransmission", 2, 1, 1, 1, 1e6, 10000, 40, 0.048, 0.048,
+                     "The exchange of a packet, its acknowledgement and 1 retransmission needs a "
+                     "period of NEEDED, but the packet period is held at 0.048 s" +
+                         kSyncBound +
+                         "A higher symbol rate, a shorter preamble or payload, or fewer "
+                         "retransmissions shorten the exchange" +
+                         kSyncClock},
+        ExchangeCase{"retransmissions", 2, 1, 1, 3, 1e6, 10000, 40, 0.048, 0.048,
+                     "The exchange of a packet, its acknowledgement and 3 retransmissions needs "
+                     "a period of NEEDED, but the packet period is held at 0.048 s" +
+                         kSyncBound +
+                         "A higher symbol rate, a shorter preamble or payload, or fewer "
+                         "retransmissions shorten the exchange" +
+                         kSyncClock},
+        ExchangeCase{"lpxosc_master", 0, 1, 0, 0, 1e6, 200, 4e6, 1.0, 4294.967,
+                     "One packet needs a period of NEEDED, but the packet period is held at "
+                     "4294.967 s, the longest that the master's wake-up timer counts" +
+                         kCannotWork +
+                         "A higher symbol rate or a shorter preamble or payload shortens the "
+                         "packet; a slower LPXOSC lets it count a longer period."},
+        ExchangeCase{"master_on_demand", 0, 2, 0, 0, 1e6, 200, 1e8, 1.0, 86400.0,
+                     "One packet needs a period of NEEDED, but the packet period is held at "
+                     "86400.000 s, the longest that the panels take" +
+                         kCannotWork +
+                         "A higher symbol rate or a shorter preamble or payload shortens the "
+                         "packet."}),
+    [](const ::testing::TestParamInfo<ExchangeCase>& info) { return info.param.name; });
+
+// Where the exchange fits, a period at the longest is told nothing.
+TEST_F(RulesTest, AnExchangeThatFitsTheLongestPeriodIsNotTold) {
+    state_set_rxmode(2);
+    state_set_txmode(1);
+    set_lpxoscfrequency(1e6);
+    set_lposc_ppm(10000);
+    state_set_packetper(0.048);
+    set_total_packetlen_ms(40);
+    EXPECT_TRUE(check_packetper().empty());
+    EXPECT_TRUE(limit_packet_period().empty());
+    EXPECT_EQ(state_get_packetper(), 0.048);
+}
+
+// The re-synchronization time-out counts only in the synchronized mode: in the others it is
+// kept as set, whatever window it gives (218 periods of 600 s fit the slave's 2^32 - 1 ticks
+// of 32768 Hz).
+TEST_F(RulesTest, TheResynchronizationTimeOutIsLeftAloneOutsideTheSynchronizedMode) {
+    set_lpxoscfrequency(32768);
+    state_set_packetper(600);
+    for (const auto& [rxmode, after] : {std::pair{0, 255}, {1, 255}, {2, 218}}) {
+        SCOPED_TRACE("receive mode " + std::to_string(rxmode));
+        state_set_rxmode(rxmode);
+        set_resync_timeout(255);
+        const AppliedLimits limits = limit_resync_timeout();
+        EXPECT_EQ(get_resync_timeout(), after);
+        EXPECT_EQ(limits.empty(), after == 255);
+    }
 }
 
 struct StartupCase {

@@ -1,5 +1,6 @@
 // The reader of generated constants that the firmware tests rely on: known lines, inside and
-// outside their types, and the texts it must not take for numbers.
+// outside their types, the texts it must not take for numbers, and the integers of a source
+// with the types that hold them.
 #include "support/c_constants.h"
 
 #include <gmock/gmock.h>
@@ -15,7 +16,9 @@ namespace {
 
 using testsupport::c_sum_value;
 using testsupport::c_type_range;
+using testsupport::CInteger;
 using testsupport::constants_outside_their_types;
+using testsupport::firmware_integers;
 
 TEST(CTypeRange, EachFixedWidthTypeAndNoOther) {
     const struct {
@@ -180,5 +183,35 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"const struct qmradio_address __code remoteaddr = { { 0x100 } };", {}},
         LineCase{"xuint8_t z = 300;", {}}, LineCase{"uint8_t z == 300;", {}},
         LineCase{"const uint8_t __code unterminated = 300", {}}));
+
+// Declarations by their types, struct constants by the members of the struct's definition in
+// the header, and register assignments by the type of the header's address macro; names that
+// are neither, and values that are no numbers, are not taken.
+TEST(FirmwareIntegers, EachIntegerWithTheTypeThatHoldsIt) {
+    const std::string header =
+        "struct addr_mask {\n    uint8_t addr[2];\n    int16_t mask[1];\n};\n"
+        "#define REG(a) (*(volatile uint8_t __xdata*)(0x4000 + (a)))\n"
+        "#define HOST_REG(a) (host_regs[a])\n"
+        "#define R_ONE REG(0x010)\n#define R_HOST HOST_REG(0x011)\n";
+    const std::string source = "const uint16_t __code period = 41943; // 65535ms\n"
+                               "const int8_t __code busy = -90 + 64;\n"
+                               "const uint8_t __code list[2] = { 0x01, 7 };\n"
+                               "const uint32_t __code named = FREQINC;\n"
+                               "const struct addr_mask __code local = {\n\t{ 0x32, 0x34},\n"
+                               "\t{ -5}\n};\n"
+                               "void f(void)\n{\n\tR_ONE = 0xAB;\n\tR_HOST = 0x01;\n"
+                               "\tother = 3;\n}\n";
+    const auto described = [](const std::vector<CInteger>& found) {
+        std::vector<std::string> d;
+        for (const CInteger& i : found)
+            d.push_back(i.name + " " + i.type + " " + std::to_string(i.value));
+        return d;
+    };
+    EXPECT_THAT(described(firmware_integers(source, header)),
+                ::testing::ElementsAre("period uint16_t 41943", "busy int8_t -26",
+                                       "list[0] uint8_t 1", "list[1] uint8_t 7",
+                                       "local.addr[0] uint8_t 50", "local.addr[1] uint8_t 52",
+                                       "local.mask[0] int16_t -5", "R_ONE uint8_t 171"));
+}
 
 } // namespace

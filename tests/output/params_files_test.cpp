@@ -469,6 +469,17 @@ INSTANTIATE_TEST_SUITE_P(
                        return Lines{"const uint16_t __code qmradio_phy_cs_period = 328; // timer0 "
                                     "units, 10ms"};
                    }},
+        // A period beyond the 16-bit ticks of the slave's 32768 Hz, unused where the rules hold
+        // it, is held to the 1999 ms that they count, which the comment names.
+        ParamsCase{"channel_sensing_beyond_the_lpxosc_ticks",
+                   [] {
+                       state_set_rxmode(2);
+                       set_phy_channelstate_per(65535);
+                   },
+                   [] {
+                       return Lines{"const uint16_t __code qmradio_phy_cs_period = 65504; // "
+                                    "timer0 units, 1999ms"};
+                   }},
         // 17 ms at 1 kbit/s: 17 bits, sent as 24.
         ParamsCase{"wakeup_preamble_raised_to_bytes", [] { preamble(17, 32); },
                    [] {

@@ -1,14 +1,17 @@
 #pragma once
 // The integer constants of a generated C source, checked against the C types they are declared
-// with: what the firmware's compiler would silently cut short.
+// with: what the firmware's compiler would silently cut short; and every integer that a source
+// gives the firmware with the type that holds it.
 #include <cctype>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -71,40 +74,128 @@ inline std::optional<long long> c_sum_value(std::string_view text, bool is_signe
     }
 }
 
-// Every declared integer constant of source ("const uint8_t __code name = 3;", "... name[] =
-// { 1, 2 };", local initializations alike) whose value lies outside its type, described as
-// "name = text: outside type". Initializers that are not sums of numbers are not looked at.
-inline std::vector<std::string> constants_outside_their_types(const std::string& source) {
+// A declared integer constant or array of a generated source, with the texts of its values.
+struct CDeclaration {
+    std::string type, name;
+    std::vector<std::string> values; // one for a constant, each element's for an array
+};
+
+// The texts between the commas of list.
+inline std::vector<std::string> comma_separated(const std::string& list) {
+    std::vector<std::string> items;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = list.find(',', start);
+        items.push_back(list.substr(start, comma - start));
+        if (comma == std::string::npos) return items;
+        start = comma + 1;
+    }
+}
+
+// Every declaration of source of an integer type ("const uint8_t __code name = 3;", "...
+// name[] = { 1, 2 };", local initializations alike).
+inline std::vector<CDeclaration> integer_declarations(const std::string& source) {
     static const std::regex declaration(
         R"(\b(u?int(?:8|16|32)_t)\s+(?:__code\s+|__xdata\s+)*(\w+)\s*(?:\[\s*\w*\s*\])?\s*=\s*([^;]*);)");
-    std::vector<std::string> outside;
+    std::vector<CDeclaration> found;
     for (auto m = std::sregex_iterator(source.begin(), source.end(), declaration);
          m != std::sregex_iterator(); ++m) {
-        const std::string type = (*m)[1];
-        const std::string name = (*m)[2];
-        std::string init = (*m)[3];
-        const IntRange range = *c_type_range(type);
-        const bool is_signed = range.min < 0;
-        std::vector<std::string> values;
-        if (const std::size_t open = init.find('{'); open != std::string::npos) {
-            const std::size_t close = init.find('}', open);
-            std::string list = init.substr(open + 1, close - open - 1);
-            for (std::size_t start = 0;;) {
-                const std::size_t comma = list.find(',', start);
-                values.push_back(list.substr(start, comma - start));
-                if (comma == std::string::npos) break;
-                start = comma + 1;
-            }
-        } else {
-            values.push_back(init);
-        }
-        for (const std::string& v : values) {
-            const auto value = c_sum_value(v, is_signed);
+        const std::string init = (*m)[3];
+        const std::size_t open = init.find('{');
+        found.push_back(
+            {(*m)[1], (*m)[2],
+             open == std::string::npos
+                 ? std::vector<std::string>{init}
+                 : comma_separated(init.substr(open + 1, init.find('}', open) - open - 1))});
+    }
+    return found;
+}
+
+// Every declared integer constant of source whose value lies outside its type, described as
+// "name = text: outside type". Initializers that are not sums of numbers are not looked at.
+inline std::vector<std::string> constants_outside_their_types(const std::string& source) {
+    std::vector<std::string> outside;
+    for (const CDeclaration& d : integer_declarations(source)) {
+        const IntRange range = *c_type_range(d.type);
+        for (const std::string& v : d.values) {
+            const auto value = c_sum_value(v, range.min < 0);
             if (value && (*value < range.min || *value > range.max))
-                outside.push_back(name + " = " + v + ": outside " + type);
+                outside.push_back(d.name + " = " + v + ": outside " + d.type);
         }
     }
     return outside;
+}
+
+// An integer that a generated source gives the firmware, and the C type that holds it.
+struct CInteger {
+    std::string name; // "name", "name[i]", "name.member[i]", or the register's name
+    std::string type;
+    long long value;
+};
+
+// The integers of source: the values of its integer declarations, of its struct constants
+// (typed by the struct's definition in header) and of its assignments to the registers that
+// header defines through a macro of a typed address. Values that are no sum of numbers are
+// left out.
+inline std::vector<CInteger> firmware_integers(const std::string& source,
+                                               const std::string& header) {
+    std::vector<CInteger> found;
+    const auto add = [&](const std::string& name, const std::string& type,
+                         const std::string& text) {
+        if (const auto range = c_type_range(type))
+            if (const auto value = c_sum_value(text, range->min < 0))
+                found.push_back({name, type, *value});
+    };
+    for (const CDeclaration& d : integer_declarations(source))
+        for (std::size_t i = 0; i < d.values.size(); ++i)
+            add(d.values.size() == 1 ? d.name : d.name + "[" + std::to_string(i) + "]", d.type,
+                d.values[i]);
+
+    // Structs: each braced list of the initializer is the member of its place.
+    static const std::regex struct_definition(R"(\bstruct\s+(\w+)\s*\{([^}]*)\}\s*;)");
+    static const std::regex member(R"((u?int(?:8|16|32)_t)\s+(\w+)\s*(?:\[[^\]]*\])?\s*;)");
+    static const std::regex struct_constant(
+        R"(\bstruct\s+(\w+)\s+(?:__code\s+|__xdata\s+)*(\w+)\s*=\s*\{((?:[^{};]|\{[^{}]*\})*)\}\s*;)");
+    static const std::regex braced(R"(\{([^{}]*)\})");
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> members;
+    for (auto m = std::sregex_iterator(header.begin(), header.end(), struct_definition);
+         m != std::sregex_iterator(); ++m) {
+        const std::string body = (*m)[2];
+        for (auto n = std::sregex_iterator(body.begin(), body.end(), member);
+             n != std::sregex_iterator(); ++n)
+            members[(*m)[1]].emplace_back((*n)[1], (*n)[2]);
+    }
+    for (auto m = std::sregex_iterator(source.begin(), source.end(), struct_constant);
+         m != std::sregex_iterator(); ++m) {
+        const auto& fields = members[(*m)[1]];
+        const std::string init = (*m)[3];
+        std::size_t k = 0;
+        for (auto b = std::sregex_iterator(init.begin(), init.end(), braced);
+             b != std::sregex_iterator() && k < fields.size(); ++b, ++k) {
+            const std::vector<std::string> values = comma_separated((*b)[1]);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                add((*m)[2].str() + "." + fields[k].second + "[" + std::to_string(i) + "]",
+                    fields[k].first, values[i]);
+        }
+    }
+
+    // Registers: a macro of an address typed by a pointer cast, and the names defined by it.
+    static const std::regex address_macro(
+        R"(#define\s+(\w+)\(\w+\)\s*\(\s*\*\s*\(\s*(?:volatile\s+)?(u?int(?:8|16|32)_t)\b)");
+    static const std::regex register_name(R"(#define\s+(\w+)\s+(\w+)\()");
+    std::map<std::string, std::string> macro_types, register_types;
+    for (auto m = std::sregex_iterator(header.begin(), header.end(), address_macro);
+         m != std::sregex_iterator(); ++m)
+        macro_types.emplace((*m)[1], (*m)[2]);
+    for (auto m = std::sregex_iterator(header.begin(), header.end(), register_name);
+         m != std::sregex_iterator(); ++m)
+        if (const auto t = macro_types.find((*m)[2]); t != macro_types.end())
+            register_types.emplace((*m)[1], t->second);
+    static const std::regex assignment(R"(\b(\w+)\s*=\s*([^;=]*);)");
+    for (auto m = std::sregex_iterator(source.begin(), source.end(), assignment);
+         m != std::sregex_iterator(); ++m)
+        if (const auto t = register_types.find((*m)[1]); t != register_types.end())
+            add((*m)[1], t->second, (*m)[2]);
+    return found;
 }
 
 } // namespace testsupport

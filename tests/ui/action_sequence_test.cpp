@@ -1,9 +1,10 @@
 // Random sequences of what a user types and clicks on the mode, timing, PHY, framing and
 // wake-on-radio panels, from each receive mode. After each action the rules have settled: a
-// second pass changes neither the settings record nor a panel and limits nothing; the action
-// has said its limits in at most one warning. After each sequence the project saves, opens
-// again without a warning and saves the same bytes, and every constant it generates fits its
-// type.
+// second pass changes neither the settings record nor a panel and holds nothing, telling at
+// most what stands (an exchange that the period cannot fit), which the action told if it told
+// anything; the action has said its limits in at most one warning. After each sequence the
+// project saves, opens again telling only what stands, stays saved and saves the same bytes,
+// and every constant it generates fits its type.
 #include "engine/applied_limits.h"
 #include "engine/state.h"
 #include "engine/state_rules.h"
@@ -253,6 +254,7 @@ class ActionSequences : public testsupport::ProjectFixture {
         }
         const std::vector<std::string> said = std::exchange(ui_.messages, {});
         EXPECT_LE(said.size(), 1u) << "one action, one message";
+        said_ = said.empty() ? "" : said.front();
         for (const std::string& m : said) {
             EXPECT_EQ(m.rfind("Warning: ", 0), 0u) << m;
             ++warnings_;
@@ -279,13 +281,18 @@ class ActionSequences : public testsupport::ProjectFixture {
         return s;
     }
 
-    // A second pass of the rules and of the panels' refresh changes nothing and limits nothing.
+    // A second pass of the rules and of the panels' refresh changes nothing and holds nothing;
+    // what it tells as it stands an action that said something said too (an action that runs
+    // no rule, as unlocking a margin, says nothing).
     void expect_rules_settled() {
         const Bytes settings = bytes_of_state();
         const std::string panels = panel_snapshot();
         const AppliedLimits again = housekeeping_state();
         housekeeping_gui();
-        EXPECT_TRUE(again.empty()) << again.text();
+        EXPECT_FALSE(again.held()) << again.text();
+        if (!again.empty() && !said_.empty()) {
+            EXPECT_THAT(said_, ::testing::HasSubstr(again.text()));
+        }
         EXPECT_THAT(differing_bytes(settings, bytes_of_state()), IsEmpty())
             << "offsets of the settings record that a second pass changed";
         EXPECT_THAT(differing_lines(panels, panel_snapshot()), IsEmpty())
@@ -309,15 +316,21 @@ class ActionSequences : public testsupport::ProjectFixture {
                 << files[i].first << ", " << how;
     }
 
-    // Calculate and Save; every constant in its type; Open of what was saved says nothing,
-    // and Save, before and after Calculate, writes the same bytes.
+    // Calculate and Save; every constant in its type; Open of what was saved says only what
+    // the rules tell of it as it stands and leaves it saved, and Save, before and after
+    // Calculate, writes the same bytes.
     void expect_save_open_save_identical() {
         calcregs();
         ASSERT_EQ(saveout(0), 0);
         expect_constants_in_their_types();
         const auto files = saved_files();
+        const AppliedLimits standing = housekeeping_state();
         open_project(ui_, files.front().second);
-        EXPECT_THAT(std::exchange(ui_.messages, {}), IsEmpty()) << "reopening the saved project";
+        EXPECT_EQ(std::exchange(ui_.messages, {}),
+                  standing.empty() ? std::vector<std::string>{}
+                                   : std::vector<std::string>{"Warning: " + standing.text()})
+            << "reopening the saved project";
+        EXPECT_EQ(wlstate, WlState::Saved);
         expect_saved(files, "saved as opened");
         calcregs();
         expect_saved(files, "saved after Calculate");
@@ -357,6 +370,7 @@ class ActionSequences : public testsupport::ProjectFixture {
 
     AcceptingFrontEnd ui_;
     std::vector<std::string> trace_; // the steps of the sequence so far
+    std::string said_;               // the message of the last action; "" for none
     int warnings_ = 0;
 };
 

@@ -8,7 +8,11 @@
 #include "engine/state.h"
 #include "output/code_snippets.h"
 #include "output/fileio.h"
+#include "platform/sys/files.h"
+#include "platform/sys/program_dir.h"
+#include "platform/ui/uir.h"
 #include "support/accepting_frontend.h"
+#include "support/c_constants.h"
 #include "support/project_fixture.h"
 #include "ui/resource/QM_Wavelore_uir.h"
 
@@ -16,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,6 +206,51 @@ TEST_F(FirmwareConstants, TypedCountsAreHeldOnTheirPanels) {
     EXPECT_EQ(value(PhyPnlNum, PHY_FXTAL), 100.0);
 }
 
+// The C type that a control declares for its constant, as the generated sources name it.
+std::string c_type_name(uir::CType type) {
+    switch (type) {
+    case uir::CType::UInt8:
+        return "uint8_t";
+    case uir::CType::Int8:
+        return "int8_t";
+    case uir::CType::UInt16:
+        return "uint16_t";
+    case uir::CType::Int16:
+        return "int16_t";
+    case uir::CType::UInt32:
+        return "uint32_t";
+    case uir::CType::Int32:
+        return "int32_t";
+    case uir::CType::None:
+        break;
+    }
+    return "";
+}
+
+// The template firmware's headers, which type the generated structs and registers.
+std::string firmware_headers() {
+    std::string text;
+    for (const char* name : {"qmradio.h", "easyqm7310.h"}) {
+        const auto header =
+            sys::read_text_file(sys::program_dir() / "template_firmware_7310" / "COMMON" / name);
+        EXPECT_TRUE(header) << name;
+        text += header.value_or("");
+    }
+    return text;
+}
+
+// Three values of the range that a control holds, as the control takes them: a byte above its
+// low end or the top where the range is narrower (within the remainder of a count that the
+// firmware splits into 256 and a rest), a third of the way there, and the low end, last, as it
+// may switch off what the control sets.
+std::vector<double> tying_values(const uir::Control& c) {
+    const uir::Range r = uir::held_range(c);
+    const double step = c.type == uir::ValueType::Double ? std::pow(10.0, -c.precision) : 1.0;
+    const double lo = std::ceil(r.min / step) * step;
+    const double top = std::floor(std::min(r.max, r.min + 255) / step) * step;
+    return {top, std::round((lo + (top - lo) / 3) / step) * step, lo};
+}
+
 std::string limited(const std::string& what, const std::string& limit) {
     return "Warning: " + what + " is longer than the firmware can count.\nIt has been limited to " +
            limit + ".";
@@ -215,29 +266,52 @@ TEST_F(FirmwareConstants, TimesTheFirmwareCannotCountAreLimitedWithOneWarning) {
     DisplayPanel(SynctimingPnlNum);
     ui_.click(PhyPnlNum, PHY_LBT);
 
-    // The channel-state period in the uint16_t ticks of the slave's timer: only continuous
-    // receive acquires it, on the 640 Hz oscillator, where the panel's 65535 ms fit. In the
-    // synchronized mode it is dimmed and unused: kept without a word, its constant held in its
-    // type, and there when the user goes back.
+    // The channel-state period in the uint16_t ticks of the slave's timer wherever the firmware
+    // uses it: with listen before talk on it is the retry interval in every mode. The 640 Hz
+    // oscillator of continuous receive counts the panel's 65535 ms; the synchronized slave counts
+    // 1999 ms at 32768 Hz and 65 ms at 1 MHz. With listen before talk off it is dimmed and
+    // unused: kept without a word, and there when the user goes back; its constant is held to
+    // the time that the firmware counts, which its comment names.
+    const auto expect_cs_period = [&](const std::string& line) {
+        check_constants(line);
+        EXPECT_NE(generated("config.c").find("qmradio_phy_cs_period = " + line), std::string::npos);
+    };
     ui_.commit_value(PhyPnlNum, PHY_CHNSTATEPER, 65535.0);
     EXPECT_THAT(messages(), IsEmpty());
     ui_.click(MainPnlNum, MAINPNL_RXSYNC);
-    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(messages(), ElementsAre(limited("The channel-state period", "1999 ms")));
+    EXPECT_EQ(value(PhyPnlNum, PHY_CHNSTATEPER), 1999);
+    expect_cs_period("65504; // timer0 units, 1999ms");
     ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1e6);
+    EXPECT_THAT(messages(), ElementsAre(limited("The channel-state period", "65 ms")));
+    expect_cs_period("65000; // timer0 units, 65ms");
+    ui_.click(MainPnlNum, MAINPNL_RXCONT);
+    ui_.commit_value(PhyPnlNum, PHY_CHNSTATEPER, 65535.0);
+    ui_.click(PhyPnlNum, PHY_LBT);
+    ui_.click(MainPnlNum, MAINPNL_RXSYNC);
     EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(can_type(PhyPnlNum, PHY_CHNSTATEPER));
     EXPECT_EQ(get_phy_channelstate_per(), 65535);
-    check_constants("the channel-state period unused at 1 MHz");
+    expect_cs_period("65000; // timer0 units, 65ms");
     ui_.click(MainPnlNum, MAINPNL_RXCONT);
     EXPECT_EQ(value(PhyPnlNum, PHY_CHNSTATEPER), 65535);
     ui_.click(MainPnlNum, MAINPNL_RXSYNC);
-    messages();
+    ui_.click(PhyPnlNum, PHY_LBT);
+    EXPECT_THAT(messages(), ElementsAre(limited("The channel-state period", "65 ms")));
+    EXPECT_TRUE(can_type(PhyPnlNum, PHY_CHNSTATEPER));
 
     // The synchronized packet period: its drift of 2 * 200 ppm, 32-fold in ticks of 32768 Hz,
-    // plus 1600 in the slave's int16_t bound, up to 74.307 s; at 400 ppm up to 37.153 s.
+    // plus 1600 in the slave's int16_t bound, up to 74.307 s; at 400 ppm up to 37.153 s. A
+    // limit during an edit of a saved project leaves it modified: its registers are not those
+    // of the limited settings.
     ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 32768.0);
     messages();
+    calcregs();
+    ASSERT_EQ(saveout(0), 0);
+    ASSERT_EQ(wlstate, WlState::Saved);
     ui_.commit_value(MainPnlNum, MAINPNL_PACKETGAP, 100.0);
     EXPECT_THAT(messages(), ElementsAre(limited("The packet period", "74.307 s")));
+    EXPECT_EQ(wlstate, WlState::Modified);
     EXPECT_EQ(value(MainPnlNum, MAINPNL_PACKETGAP), 74.307);
     EXPECT_EQ(get_sync_packetperiod(), 74.307);
     ui_.click(MainPnlNum, MAINPNL_ACK);
@@ -260,6 +334,148 @@ TEST_F(FirmwareConstants, TimesTheFirmwareCannotCountAreLimitedWithOneWarning) {
     EXPECT_THAT(messages(), IsEmpty());
     ui_.commit_value(FramingPnlNum, FRAMING_WORPREALENMS, 8389.0);
     EXPECT_THAT(messages(), ElementsAre(limited("The wake-up preamble", "8388 ms")));
+
+    // At 200 kS/s 200 bits a ms: beside 215 preamble bits 83885 ms fill the counter exactly, and
+    // fit without a word.
+    ui_.commit_value(PhyPnlNum, PHY_BR, 200.0);
+    ui_.commit_value(FramingPnlNum, FRAMING_PREALEN, 215.0);
+    messages();
+    ui_.commit_value(FramingPnlNum, FRAMING_WORPREALENMS, 83885.0);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(state_get_wakeup_preamble_len_ms(), 83885);
+    ui_.commit_value(FramingPnlNum, FRAMING_WORPREALENMS, 83886.0);
+    EXPECT_THAT(messages(), ElementsAre(limited("The wake-up preamble", "83885 ms")));
+}
+
+// Each numeric control whose value a firmware constant holds declares the constant's C type and
+// how it is made of the value, value * scale + offset (uir::Firmware); the generator prints
+// both. Typed at three values, every integer of the generated files that holds value * scale +
+// offset, truncated, at each of them is of the declared type, and a control whose constant is
+// scaled or offset has one. Each control is typed in the first receive mode whose panels let it
+// be, with acknowledgement and its sequence number, listen before talk, four-byte addresses with
+// the sender's, a crystal reference and the bytes sent most significant bit first, which the
+// firmware's constants hold as typed.
+TEST_F(FirmwareConstants, EachControlsConstantHasTheTypeAndScaleThatItDeclares) {
+    const std::string headers = firmware_headers();
+    const auto background = [&](int rx_box) {
+        open_template();
+        ui_.commit_value(MainPnlNum, MAINPNL_PACKETGAP, 9813.0);
+        ui_.click(MainPnlNum, MAINPNL_ACK);
+        DisplayPanel(PhyPnlNum);
+        ui_.click(PhyPnlNum, PHY_LBT);
+        DisplayPanel(FramingPnlNum);
+        ui_.commit_value(FramingPnlNum, FRAMING_ADDRLEN, 4);
+        for (const int box : {FRAMING_TXSADDR, FRAMING_USEACKCOUNTER, FRAMING_MSBFIRST})
+            ui_.commit_value(FramingPnlNum, box, 1);
+        DisplayPanel(PincfgPnlNum);
+        ui_.commit_value(PincfgPnlNum, PINCFG_REFOSC, 0);
+        ui_.click(MainPnlNum, rx_box);
+        DisplayPanel(SynctimingPnlNum);
+    };
+    // Every integer of the generated files by file and name, at the settings now.
+    const auto integers = [&] {
+        calcregs();
+        EXPECT_TRUE(code_snippets().ok());
+        std::map<std::string, testsupport::CInteger> all;
+        for (const char* file : {"config.c", "configmaster.c", "configslave.c"})
+            for (const testsupport::CInteger& i :
+                 testsupport::firmware_integers(generated(file), headers))
+                all.emplace(std::string(file) + ": " + i.name, i);
+        return all;
+    };
+
+    for (const uir::Panel& p : qm_wavelore_resource()) {
+        const int panel = panel_of(p.constant);
+        if (panel == 0) continue;
+        for (const uir::Control& c : p.controls) {
+            if (c.firmware.type == uir::CType::None) continue;
+            SCOPED_TRACE(c.constant);
+            bool tied = false;
+            for (const int rx_box : {MAINPNL_RXCONT, MAINPNL_WOR, MAINPNL_RXSYNC}) {
+                background(rx_box);
+                if (panel != WORPnlNum || rx_box == MAINPNL_WOR) DisplayPanel(panel);
+                if (!can_type(panel, c.id)) continue;
+                // The integers of the generated files at each value, and what the constant
+                // holds for it: the value as the control shows it after the rules.
+                std::vector<std::map<std::string, testsupport::CInteger>> runs;
+                std::vector<long long> expected;
+                for (const double v : tying_values(c)) {
+                    ui_.commit_value(panel, c.id, v);
+                    expected.push_back(static_cast<long long>(std::floor(
+                        value(panel, c.id) * c.firmware.scale + c.firmware.offset + 1e-9)));
+                    runs.push_back(integers());
+                }
+                if (std::ranges::count(expected, expected.front()) == 3) continue;
+                tied = true;
+                std::vector<std::string> carriers;
+                for (const auto& [name, first] : runs.front()) {
+                    bool holds = true;
+                    for (std::size_t i = 0; i < runs.size() && holds; ++i) {
+                        const auto found = runs[i].find(name);
+                        holds = found != runs[i].end() && found->second.value == expected[i];
+                    }
+                    if (!holds) continue;
+                    carriers.push_back(name);
+                    EXPECT_EQ(first.type, c_type_name(c.firmware.type)) << name;
+                }
+                const bool scaled = c.firmware.scale != 1 || c.firmware.offset != 0;
+                EXPECT_TRUE(!scaled || !carriers.empty())
+                    << "no integer holds the value * " << c.firmware.scale << " + "
+                    << c.firmware.offset;
+                break;
+            }
+            EXPECT_TRUE(tied) << "typed at different values in no receive mode";
+        }
+    }
+}
+
+// An exchange that needs a longer packet period than the firmware counts: every action that
+// leaves the period so tells it in its one warning, whether it moved the period or not, and so
+// does Open of a project saved so, which stays saved: the warning changes nothing. Once the
+// exchange fits again nothing is told.
+TEST_F(FirmwareConstants, AnExchangeLongerThanThePeriodIsToldByEveryActionThatLeavesItSo) {
+    open_template();
+    DisplayPanel(PhyPnlNum);
+    DisplayPanel(FramingPnlNum);
+    DisplayPanel(SynctimingPnlNum);
+    ui_.click(MainPnlNum, MAINPNL_RXSYNC);
+    ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1e6);
+    messages();
+    ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCPPM, 10000.0);
+    EXPECT_THAT(messages(), ElementsAre(limited("The packet period", "0.048 s")));
+
+    // 1000 preamble bits at 10 kS/s: one packet takes 0.1146 s on air, and needs 1.2 times it.
+    ui_.commit_value(PhyPnlNum, PHY_BR, 10.0);
+    EXPECT_THAT(messages(), IsEmpty());
+    ui_.commit_value(FramingPnlNum, FRAMING_PREALEN, 1000);
+    ASSERT_NEAR(get_total_packetlen_ms(), 114.6, 1e-9);
+    const std::string told =
+        "Warning: One packet needs a period of 0.138 s, but the packet period is held at 0.048 "
+        "s, the longest that the firmware counts at this LPXOSC clock and precision. The link "
+        "cannot work this way.\nA higher symbol rate or a shorter preamble or payload shortens "
+        "the packet; a slower or more precise LPXOSC lets the firmware count a longer period.";
+    EXPECT_THAT(messages(), ElementsAre(told));
+    EXPECT_EQ(state_get_packetper(), 0.048);
+    ui_.commit_value(SynctimingPnlNum, SYNCTIMING_REACQN, 5);
+    EXPECT_THAT(messages(), ElementsAre(told));
+    ui_.commit_value(FramingPnlNum, FRAMING_PREALEN, 1001);
+    EXPECT_THAT(messages(), ElementsAre(::testing::HasSubstr("needs a period of 0.138 s")));
+
+    calcregs();
+    ASSERT_EQ(saveout(0), 0);
+    const std::string saved = *project_dir_.text_of(STATE_FILE_NAME);
+    const std::string config = generated("config.c");
+    open_project(ui_, saved);
+    EXPECT_THAT(messages(), ElementsAre(::testing::HasSubstr("needs a period of 0.138 s")));
+    EXPECT_EQ(wlstate, WlState::Saved);
+    ASSERT_EQ(saveout(0), 0);
+    EXPECT_EQ(*project_dir_.text_of(STATE_FILE_NAME), saved);
+    EXPECT_EQ(generated("config.c"), config);
+
+    DisplayPanel(FramingPnlNum);
+    ui_.commit_value(FramingPnlNum, FRAMING_PREALEN, 32);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(state_get_packetper(), 0.048);
 }
 
 } // namespace

@@ -310,7 +310,8 @@ TEST_F(SyncTiming, TheResynchronizationWindowIsHeldWithinItsTicks) {
 
 // Where the exchange needs a longer period than the firmware counts (at 0.1 kS/s 65535
 // preamble bits take 655 s), the period is held at the longest the firmware counts and the
-// user told what the exchange needs; the rules do not fight over it afterwards.
+// user told what the exchange needs; the rules do not fight over it afterwards, and each action
+// that leaves it so tells it again, as a second pass of the rules does, holding nothing.
 TEST_F(SyncTiming, AnExchangeLongerThanTheFirmwareCountsIsToldAndHeld) {
     DisplayPanel(PhyPnlNum);
     DisplayPanel(FramingPnlNum);
@@ -322,17 +323,23 @@ TEST_F(SyncTiming, AnExchangeLongerThanTheFirmwareCountsIsToldAndHeld) {
     state_set_preamble_len(preamble);
     ASSERT_GT(needed, 700.0);
 
-    fe_.expect_message("Warning", "The packet period that the exchange needs, " +
-                                      seconds_text(needed) +
-                                      ", is longer than the firmware can count.\nIt has been "
-                                      "limited to 74.307 s.");
+    const std::string told =
+        "One packet needs a period of " + seconds_text(needed) +
+        ", but the packet period is held at 74.307 s, the longest that the firmware counts at "
+        "this LPXOSC clock and precision. The link cannot work this way.\nA higher symbol rate "
+        "or a shorter preamble or payload shortens the packet; a slower or more precise LPXOSC "
+        "lets the firmware count a longer period.";
+    fe_.expect_message("Warning", told);
     fe_.commit_value(FramingPnlNum, FRAMING_PREALEN, 65535);
     EXPECT_NO_THROW(fe_.check_script_done());
     EXPECT_EQ(state_get_packetper(), 74.307);
-    // Held there: another action and a second pass of the rules leave it, without a word.
+    fe_.expect_message("Warning", told);
     fe_.commit_value(SynctimingPnlNum, SYNCTIMING_REACQN, 5);
+    EXPECT_NO_THROW(fe_.check_script_done());
     EXPECT_EQ(state_get_packetper(), 74.307);
-    EXPECT_TRUE(housekeeping_state().empty());
+    const AppliedLimits again = housekeeping_state();
+    EXPECT_EQ(again.text(), told);
+    EXPECT_FALSE(again.held());
     EXPECT_EQ(state_get_packetper(), 74.307);
 }
 

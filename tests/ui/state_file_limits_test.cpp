@@ -5,6 +5,7 @@
 #include "engine/settings_phy.h"
 #include "engine/settings_timing.h"
 #include "engine/state.h"
+#include "engine/state_rules.h"
 #include "output/code_snippets.h"
 #include "output/fileio.h"
 #include "support/template_state_file.h"
@@ -205,7 +206,7 @@ class StateFileLimits : public testsupport::TemplateProjectFixture {
     // Project Open with the given settings, then Calculate and Save as the user does; the
     // config.c that Save wrote. Every integer constant of the generated sources fits its type.
     // Open tells what its rules held in one warning, the one that reading the file gives;
-    // what Save wrote opens again without one.
+    // what Save wrote opens again telling only what the rules tell of it as it stands.
     std::string open_calculate_save(const Settings& settings) {
         SCOPED_TRACE(describe(settings));
         project_dir_.put(STATE_FILE_NAME, state_file(settings));
@@ -214,7 +215,11 @@ class StateFileLimits : public testsupport::TemplateProjectFixture {
         const std::string told = take_applied_limits().text();
         const std::string config = open_calculate_save(
             settings, told.empty() ? std::vector<std::string>{} : std::vector<std::string>{told});
-        open_project(fe_, *project_dir_.text_of(STATE_FILE_NAME));
+        const AppliedLimits standing = housekeeping_state();
+        EXPECT_FALSE(standing.held()) << standing.text();
+        open_project(fe_, *project_dir_.text_of(STATE_FILE_NAME),
+                     standing.empty() ? std::vector<std::string>{}
+                                      : std::vector<std::string>{standing.text()});
         EXPECT_NO_THROW(fe_.check_script_done());
         return config;
     }
@@ -319,11 +324,13 @@ TEST_F(StateFileLimits, TimesTheFirmwareCannotCountAreLimitedOnceOnOpen) {
         std::vector<std::string> lines;
     } cases[] = {
         // 2 * 200 ppm of drift over the period, 32-fold in ticks of 32768 Hz, plus 1600 within
-        // the slave's int16_t; the channel-state period held in its uint16_t.
+        // the slave's int16_t; the unused channel-state period held to the 1999 ms that its
+        // uint16_t counts of them.
         {"2",
          "1",
          "The packet period" + firmware + "74.307 s.",
-         {"qmradio_phy_cs_period = 65535;", "qmradio_sync_slave_maxperiod = 32767;"}},
+         {"qmradio_phy_cs_period = 65504; // timer0 units, 1999ms",
+          "qmradio_sync_slave_maxperiod = 32767;"}},
         // 2000 bits a ms beside 32 preamble bits.
         {"1",
          "0",
@@ -398,15 +405,17 @@ TEST_F(StateFileLimits, CountsAtTheirLimitsFitAtTheSlowestAndFastestRatesAndCloc
         return s;
     };
     const std::string firmware = " is longer than the firmware can count.\nIt has been limited to ";
-    // At 2 MS/s 2000 bits a ms beside 65535 preamble bits, in wake on radio; the channel-state
-    // period is kept where it is not acquired.
+    // At 2 MS/s 2000 bits a ms beside 65535 preamble bits, in wake on radio. The channel-state
+    // period is the retry interval of listen before talk: 65535 ms fit the 640 Hz oscillator
+    // and 1 kHz, and 65 ms the synchronized slave's 1 MHz.
     const std::string wakeup = "The wake-up preamble" + firmware + "8355 ms.";
+    const std::string channelstate = "The channel-state period" + firmware + "65 ms.";
     const struct {
         Settings settings;
         std::vector<std::string> warnings[3]; // by receive mode
     } cases[] = {
         {at("100", "1000"), {{}, {}, {}}},
-        {at("2000000", "1000000"), {{}, {wakeup}, {}}},
+        {at("2000000", "1000000"), {{}, {wakeup}, {channelstate}}},
     };
     for (const auto& c : cases)
         for (std::size_t mode = 0; mode < 3; ++mode)
