@@ -1,11 +1,13 @@
-// Start-up of the tool beside its floor: both programs started as processes, in turn, each
-// run ended right after the first paint of its main window (offscreen). Prints the median
-// time from the start of the process to that paint, the median peak memory, and the ratios.
+// Start-up of the tool beside two floors: a bare window with a few fields (startup_floor) and
+// the tool's main panel built plainly from its resource (startup_panel_floor). The three
+// programs are started as processes, in turn, each run ended right after the first paint of
+// its main window (offscreen). Prints the median time from the start of the process to that
+// paint, the median processor time and peak memory, and the tool's ratio to each floor.
 //
 //   startup_bench [--runs=N] [--benchmark_min_time=SECONDS]
 //
-// N pairs of runs (default 31); with a minimum time, pairs run until it has passed (at least
-// three). The programs are taken from the folder of this one.
+// N rounds of runs (default 31), one run of each program a round; with a minimum time, rounds
+// run until it has passed (at least three). The programs are taken from the folder of this one.
 #include "tests/support/temp_dir.h"
 
 #include <fcntl.h>
@@ -185,20 +187,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path folder = own_folder();
-    const fs::path programs[2] = {folder / "qm-wavelore", folder / "startup_floor"};
+    constexpr int kPrograms = 3; // the tool first, then its floors
+    const fs::path programs[kPrograms] = {folder / "qm-wavelore", folder / "startup_floor",
+                                          folder / "startup_panel_floor"};
     const ProbeEnvironment env;
 
-    // Alternate which program goes first, so that neither always finds the caches warmer.
-    std::vector<double> ms[2], cpu[2], mib[2];
+    // Rotate which program goes first, so that none always finds the caches warmer.
+    std::vector<double> ms[kPrograms], cpu[kPrograms], mib[kPrograms];
     const Clock::time_point begin = Clock::now();
-    for (int pair = 0;; ++pair) {
+    for (int round = 0;; ++round) {
         const bool done = options->min_seconds
-                              ? pair >= 3 && Clock::now() - begin >= std::chrono::duration<double>(
-                                                                         *options->min_seconds)
-                              : pair >= options->runs;
+                              ? round >= 3 && Clock::now() - begin >= std::chrono::duration<double>(
+                                                                          *options->min_seconds)
+                              : round >= options->runs;
         if (done) break;
-        for (int k = 0; k < 2; ++k) {
-            const int which = (pair + k) % 2;
+        for (int k = 0; k < kPrograms; ++k) {
+            const int which = (round + k) % kPrograms;
             const Run r = run_once(programs[which], env);
             ms[which].push_back(r.ms);
             cpu[which].push_back(r.cpu_ms);
@@ -206,14 +210,18 @@ int main(int argc, char** argv) {
         }
     }
 
-    const double t[2] = {median(ms[0]), median(ms[1])};
-    const double c[2] = {median(cpu[0]), median(cpu[1])};
-    const double m[2] = {median(mib[0]), median(mib[1])};
     std::printf("start-up to the first painted main window, offscreen: median of %zu runs each\n",
                 ms[0].size());
-    std::printf("%-22s %10s %10s %8s\n", "", "tool", "floor", "ratio");
-    std::printf("%-22s %10.1f %10.1f %8.2f\n", "time [ms]", t[0], t[1], t[0] / t[1]);
-    std::printf("%-22s %10.1f %10.1f %8.2f\n", "processor time [ms]", c[0], c[1], c[0] / c[1]);
-    std::printf("%-22s %10.1f %10.1f %8.2f\n", "peak memory [MiB]", m[0], m[1], m[0] / m[1]);
+    std::printf("%-22s %10s %12s %8s %25s %8s\n", "", "tool", "bare window", "ratio",
+                "main panel built plainly", "ratio");
+    const auto row = [](const char* what, const std::vector<double>* figures) {
+        const double tool = median(figures[0]), bare = median(figures[1]),
+                     plain = median(figures[2]);
+        std::printf("%-22s %10.1f %12.1f %8.2f %25.1f %8.2f\n", what, tool, bare, tool / bare,
+                    plain, tool / plain);
+    };
+    row("time [ms]", ms);
+    row("processor time [ms]", cpu);
+    row("peak memory [MiB]", mib);
     return 0;
 }

@@ -1,4 +1,4 @@
-// The floor of the start-up benchmark: the plainest Qt Widgets program in the tool's style,
+// The bare floor of the start-up benchmark: the plainest Qt Widgets program in the tool's style,
 // one window with a few fields in a titled group and a button, set up as the tool sets up
 // its QApplication.
 #include "platform/qt/app_style.h"
