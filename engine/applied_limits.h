@@ -1,7 +1,8 @@
 #pragma once
-// The settings that the rules held to what the firmware or a timer counts, with the sentence
-// that tells the user so. The rules return them; the ui says those of one action once, after
-// it, in one warning.
+// The settings that an action changed of its own accord, with the sentence that tells the user
+// so: those that the rules held to what the firmware or a timer counts, and those that a
+// callback chose for the user (the VCO that reaches a carrier). The rules return them; the ui
+// says those of one action once, after it, when the panels show its result, in one warning.
 #include <string>
 #include <vector>
 
