@@ -1,6 +1,7 @@
 #pragma once
-// The integer constants of a generated C source, checked against the C types they are declared
-// with: what the firmware's compiler would silently cut short.
+// The declarations of a generated C source or a firmware header, and its integer constants
+// checked against the C types they are declared with: what the firmware's compiler would
+// silently cut short.
 #include <cctype>
 #include <charconv>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -71,20 +73,73 @@ inline std::optional<long long> c_sum_value(std::string_view text, bool is_signe
     }
 }
 
+// A declaration of an object of a fixed-width integer or a struct type in a C source:
+// "extern const uint8_t __code a[];", "uint8_t __xdata b[3];", "const struct s __code c = {
+// ... };", local ones alike.
+struct CDeclaration {
+    bool is_extern = false;
+    std::string type; // with const and the memory spaces, one blank apart: "const uint8_t __code"
+    std::string base; // the type alone: "uint8_t", "struct qmradio_address"
+    std::string name;
+    bool array = false;
+    std::optional<std::string> init; // the initializer as written, without the "="
+    bool file_scope = false;         // within no braces
+};
+
+// text with every run of blanks made one blank.
+inline std::string one_blank_apart(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (!blank)
+            out += c;
+        else if (out.empty() || out.back() != ' ')
+            out += ' ';
+    }
+    return out;
+}
+
+// The declarations of source in their order. Functions, casts and parameters are none.
+inline std::vector<CDeclaration> c_declarations(const std::string& source) {
+    // A name's start is told by the character before it rather than by \b, which the standard
+    // library looks up in the locale at every position. The ";" that ends a declaration is
+    // looked at after the match, so that it is left as the next match's character before.
+    static const std::regex declaration(
+        R"((?:^|[^\w])((extern\s+)?((?:const\s+)?(u?int(?:8|16|32)_t|struct\s+\w+))"
+        R"((?:\s+(?:__code|__xdata))*)\s+(\w+)\s*(\[\s*\w*\s*\])?\s*(?:=\s*([^;]*))?))");
+    std::vector<CDeclaration> found;
+    long depth = 0;
+    std::size_t counted = 0; // braces counted up to here
+    for (auto m = std::sregex_iterator(source.begin(), source.end(), declaration);
+         m != std::sregex_iterator(); ++m) {
+        const auto end = static_cast<std::size_t>(m->position() + m->length());
+        if (end == source.size() || source[end] != ';') continue;
+        const auto at = static_cast<std::size_t>(m->position(1));
+        for (; counted < at; ++counted)
+            depth += source[counted] == '{' ? 1 : source[counted] == '}' ? -1 : 0;
+        CDeclaration d;
+        d.is_extern = (*m)[2].matched;
+        d.type = one_blank_apart((*m)[3].str());
+        d.base = one_blank_apart((*m)[4].str());
+        d.name = (*m)[5];
+        d.array = (*m)[6].matched;
+        if ((*m)[7].matched) d.init = (*m)[7];
+        d.file_scope = depth == 0;
+        found.push_back(std::move(d));
+    }
+    return found;
+}
+
 // Every declared integer constant of source ("const uint8_t __code name = 3;", "... name[] =
 // { 1, 2 };", local initializations alike) whose value lies outside its type, described as
 // "name = text: outside type". Initializers that are not sums of numbers are not looked at.
 inline std::vector<std::string> constants_outside_their_types(const std::string& source) {
-    static const std::regex declaration(
-        R"(\b(u?int(?:8|16|32)_t)\s+(?:__code\s+|__xdata\s+)*(\w+)\s*(?:\[\s*\w*\s*\])?\s*=\s*([^;]*);)");
     std::vector<std::string> outside;
-    for (auto m = std::sregex_iterator(source.begin(), source.end(), declaration);
-         m != std::sregex_iterator(); ++m) {
-        const std::string type = (*m)[1];
-        const std::string name = (*m)[2];
-        std::string init = (*m)[3];
-        const IntRange range = *c_type_range(type);
-        const bool is_signed = range.min < 0;
+    for (const CDeclaration& d : c_declarations(source)) {
+        const std::optional<IntRange> range = c_type_range(d.base);
+        if (!range || !d.init) continue;
+        const bool is_signed = range->min < 0;
+        const std::string& init = *d.init;
         std::vector<std::string> values;
         if (const std::size_t open = init.find('{'); open != std::string::npos) {
             const std::size_t close = init.find('}', open);
@@ -100,8 +155,8 @@ inline std::vector<std::string> constants_outside_their_types(const std::string&
         }
         for (const std::string& v : values) {
             const auto value = c_sum_value(v, is_signed);
-            if (value && (*value < range.min || *value > range.max))
-                outside.push_back(name + " = " + v + ": outside " + type);
+            if (value && (*value < range->min || *value > range->max))
+                outside.push_back(d.name + " = " + v + ": outside " + d.base);
         }
     }
     return outside;
