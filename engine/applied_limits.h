@@ -1,8 +1,9 @@
 #pragma once
-// The settings that the rules held to what the firmware or a timer counts, with the sentence
-// that tells the user so, and the settings that they cannot hold so that the link works, told
-// without a change. The rules return them; the ui says those of one action once, after it, in
-// one warning.
+// The settings that an action changed of its own accord, with the sentence that tells the user
+// so: those that the rules held to what the firmware or a timer counts, those that a callback
+// chose for the user (the VCO that reaches a carrier), and the settings that the rules cannot
+// hold so that the link works, told without a change. The rules return them; the ui says those
+// of one action once, after it, when the panels show its result, in one warning.
 #include <string>
 #include <vector>
 

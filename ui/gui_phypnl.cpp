@@ -48,10 +48,11 @@ void show_warning(int panel, int control, bool shown) {
     if (shown) set_red(panel, control, true);
 }
 
-void vco_mode_changed_popup(int old_mode) {
-    MessagePopup("Warning", old_mode == VCOMODE_VCO1
+// Told with the other changes of the action, once the panels show its result.
+AppliedLimit vco_mode_changed(int old_mode) {
+    return {"The VCO mode", old_mode == VCOMODE_VCO1
                                 ? "VCO mode has been changed to \"external inductor\"."
-                                : "VCO mode has been changed to \"internal\".");
+                                : "VCO mode has been changed to \"internal\"."};
 }
 
 // The callbacks below that only mark the settings modified.
@@ -71,9 +72,11 @@ int freq_CB(int, int, int event, void*, int, int) {
     for (const auto& [vcomode, rfdiv] : candidates) {
         if (!frequency_possible(f, vcomode, rfdiv)) continue;
         set_rfdiv(rfdiv);
-        if (vcomode != v) set_vcomode(vcomode);
+        if (vcomode != v) {
+            set_vcomode(vcomode);
+            note_applied_limits(vco_mode_changed(v));
+        }
         set_vcoi_estimate();
-        if (vcomode != v) vco_mode_changed_popup(v);
         set_default_cpi();
         set_default_filt();
         set_default_maxafc_outer();

@@ -83,26 +83,26 @@ void set_custom_color(int r, int color) {
                           color);
 }
 
-// The user edited row r's Custom Value: it becomes the row's override, unless the firmware
-// cannot hold it.
+// The user edited row r's Custom Value: it becomes the row's override, unless the register or
+// the firmware cannot hold it. A value refused leaves the cell showing the expert value, which
+// is what the register gets.
 void commit_custom_value(int r) {
     int typed = 0;
     qm7310_reg& e = entry_of_row(r);
     if (GetTableCellVal(ExpertPnlNum, EXPERT_XPERTTABLE, MakePoint(kCustom, r), &typed) !=
         UIE_NONE) {
-        // Not a number: the cell shows the expert value again and nothing changes.
+        // Not a number: nothing changes.
         set_cell(r, kCustom, e.xpertvalue);
         return;
     }
-    const auto v = static_cast<uint8_t>(typed & 0xFF);
-    if (xpertregs[r - 1] == rssireference_index && !rssireference_in_range(v)) {
+    const std::string beyond = expert_value_beyond_text(xpertregs[r - 1], typed);
+    if (!beyond.empty()) {
         set_cell(r, kCustom, e.xpertvalue);
-        MessagePopup("Error",
-                     rssireference_beyond_text(v) + "\nThe custom value has not been taken.");
+        MessagePopup("Error", beyond + "\nThe custom value has not been taken.");
         return;
     }
     color_xpert_row(r);
-    e.xpertvalue = v;
+    e.xpertvalue = static_cast<uint8_t>(typed);
     e.usexpertvalue = 1;
     update_expertled();
     check_pa_len();

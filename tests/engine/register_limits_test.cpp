@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ios>
 #include <optional>
 #include <string>
 
@@ -16,15 +17,23 @@ class RegisterLimits : public ::testing::Test {
     void TearDown() override { testsupport::reset_to_start(); }
 };
 
-// The reference plus 64 in an int8_t: the signed bytes -128 to 63.
-TEST_F(RegisterLimits, RssiReferenceRangeIsWhatTheConstantHolds) {
+// A byte, and for the RSSI reference the reference plus 64 in an int8_t: the signed bytes -128
+// to 63.
+TEST_F(RegisterLimits, ExpertValueRangeIsWhatTheRegisterAndTheConstantHold) {
     struct Case {
-        uint8_t value;
+        int index;
+        int value;
         bool in_range;
     };
-    for (const Case c : {Case{0x00, true}, Case{0x3F, true}, Case{0x40, false}, Case{0x7F, false},
-                         Case{0x80, true}, Case{0xFF, true}})
-        EXPECT_EQ(rssireference_in_range(c.value), c.in_range) << int{c.value};
+    const Case cases[] = {
+        {0x0100, 0, true},      {0x0100, 255, true},  {0x0100, 256, false}, {0x0100, -1, false},
+        {0x3005, 0x40, true},   {0x3006, 0x00, true}, {0x3006, 0x3F, true}, {0x3006, 0x40, false},
+        {0x3006, 0x7F, false},  {0x3006, 0x80, true}, {0x3006, 0xFF, true}, {0x3006, 0x100, false},
+        {0x3006, 0x140, false}, {0x3006, -1, false},
+    };
+    for (const Case c : cases)
+        EXPECT_EQ(expert_value_in_range(c.index, c.value), c.in_range)
+            << std::hex << c.index << " " << std::dec << c.value;
 }
 
 TEST_F(RegisterLimits, ReadRssiReferenceOverrideIsHeldToTheRange) {
@@ -33,16 +42,16 @@ TEST_F(RegisterLimits, ReadRssiReferenceOverrideIsHeldToTheRange) {
         uint8_t held;
         std::optional<std::string> warning;
     };
-    const auto warning = [](const char* byte) {
-        return std::string("The RSSI reference ") + byte +
-               " is beyond what the firmware's constant holds (0x80 to 0xFF and 0x00 to "
-               "0x3F).\nIt has been limited to 0x3F.";
+    const auto warning = [](const char* value) {
+        return std::string("The RSSI reference ") + value +
+               " is beyond what the firmware's constant holds: 0 to 63 and 128 to 255 (0x00 to "
+               "0x3F, 0x80 to 0xFF).\nIt has been limited to 63 (0x3F).";
     };
     const Case cases[] = {
         {1, 0x3F, 0x3F, std::nullopt},
-        {1, 0x40, 0x3F, warning("0x40")},
-        {1, 0x7F, 0x3F, warning("0x7F")},
-        {2, 0x55, 0x3F, warning("0x55")}, // any flag but 0 is an override
+        {1, 0x40, 0x3F, warning("64 (0x40)")},
+        {1, 0x7F, 0x3F, warning("127 (0x7F)")},
+        {2, 0x55, 0x3F, warning("85 (0x55)")}, // any flag but 0 is an override
         {1, 0x80, 0x80, std::nullopt},
         {1, 0xFF, 0xFF, std::nullopt},
         {0, 0x40, 0x40, std::nullopt}, // no override: the computed value counts

@@ -1,5 +1,6 @@
-// The reader of generated constants that the firmware tests rely on: known lines, inside and
-// outside their types, the texts it must not take for numbers, and the integers of a source
+// The reader of generated constants and declarations that the firmware tests rely on: known
+// lines, inside and outside their types, the texts it must not take for numbers, the
+// declarations it finds with their type, array form and scope, and the integers of a source
 // with the types that hold them.
 #include "support/c_constants.h"
 
@@ -14,6 +15,7 @@
 
 namespace {
 
+using testsupport::c_declarations;
 using testsupport::c_sum_value;
 using testsupport::c_type_range;
 using testsupport::CInteger;
@@ -213,5 +215,71 @@ TEST(FirmwareIntegers, EachIntegerWithTheTypeThatHoldsIt) {
                                        "local.addr[0] uint8_t 50", "local.addr[1] uint8_t 52",
                                        "local.mask[0] int16_t -5", "R_ONE uint8_t 171"));
 }
+
+// "[extern ]<type> <name>[[]][ = <init>] (<base>, file|local)"
+std::string describe(const testsupport::CDeclaration& d) {
+    return (d.is_extern ? "extern " : "") + d.type + " " + d.name + (d.array ? "[]" : "") +
+           (d.init ? " = " + *d.init : "") + " (" + d.base +
+           (d.file_scope ? ", file)" : ", local)");
+}
+
+struct DeclarationCase {
+    const char* source;
+    std::vector<std::string> found;
+};
+
+void PrintTo(const DeclarationCase& c, std::ostream* os) {
+    *os << c.source;
+}
+
+class CDeclarations : public ::testing::TestWithParam<DeclarationCase> {};
+
+TEST_P(CDeclarations, FindsEachObjectWithItsTypeArrayAndScope) {
+    std::vector<std::string> found;
+    for (const auto& d : c_declarations(GetParam().source))
+        found.push_back(describe(d));
+    EXPECT_THAT(found, ::testing::ElementsAreArray(GetParam().found));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, CDeclarations,
+    ::testing::Values(
+        DeclarationCase{"extern const uint8_t __code a[];",
+                        {"extern const uint8_t __code a[] (uint8_t, file)"}},
+        DeclarationCase{"extern const uint8_t __code demo_packet[3];",
+                        {"extern const uint8_t __code demo_packet[] (uint8_t, file)"}},
+        DeclarationCase{"uint8_t __xdata b[3];", {"uint8_t __xdata b[] (uint8_t, file)"}},
+        DeclarationCase{"const int8_t __code c = 0xF7 + 64;",
+                        {"const int8_t __code c = 0xF7 + 64 (int8_t, file)"}},
+        // Blanks between the words count once; the initializer is kept as written.
+        DeclarationCase{"const  uint16_t\t__code\n d =  5 ;",
+                        {"const uint16_t __code d = 5  (uint16_t, file)"}},
+        DeclarationCase{"const uint8_t __code __xdata e = 1;",
+                        {"const uint8_t __code __xdata e = 1 (uint8_t, file)"}},
+        DeclarationCase{"extern const struct qmradio_address_mask __code localaddr;\n"
+                        "const struct qmradio_address_mask __code localaddr = {\n\t{ 0x01},\n"
+                        "\t{ 0x02}\n};",
+                        {"extern const struct qmradio_address_mask __code localaddr "
+                         "(struct qmradio_address_mask, file)",
+                         "const struct qmradio_address_mask __code localaddr = {\n\t{ 0x01},\n"
+                         "\t{ 0x02}\n} (struct qmradio_address_mask, file)"}},
+        // Within a function or a struct a declaration is local; after it, at file scope again.
+        DeclarationCase{
+            "int32_t f(int32_t x)\n{\n\tint32_t r;\n\treturn r;\n}\n"
+            "const uint32_t __code g = 1;",
+            {"int32_t r (int32_t, local)", "const uint32_t __code g = 1 (uint32_t, file)"}},
+        DeclarationCase{
+            "struct s {\n\tuint8_t addr[4];\n};\nextern uint8_t __xdata h;",
+            {"uint8_t addr[] (uint8_t, local)", "extern uint8_t __xdata h (uint8_t, file)"}},
+        // Declarations without a blank between them, and a type name that is part of a longer
+        // name.
+        DeclarationCase{
+            "uint8_t __xdata p;uint16_t __xdata q;xuint8_t r;",
+            {"uint8_t __xdata p (uint8_t, file)", "uint16_t __xdata q (uint16_t, file)"}},
+        // Functions, parameters, casts and other types are no objects of these types.
+        DeclarationCase{"int32_t qmradio_conv_freq_fromhz(int32_t f);", {}},
+        DeclarationCase{"__reentrantb void m(uint8_t __xdata* pkt, uint8_t offs, uint8_t cnt);",
+                        {}},
+        DeclarationCase{"x = (uint8_t)3;", {}}, DeclarationCase{"const int i = 1;", {}}));
 
 } // namespace

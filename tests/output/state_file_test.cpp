@@ -1106,7 +1106,7 @@ TEST_F(StateFileTest, RssiReferenceBeyondTheFirmwaresConstantIsHeldOnOpen) {
         const std::string told = take_applied_limits().text();
         EXPECT_EQ(told.empty(), !c.told) << c.value;
         if (c.told) {
-            EXPECT_NE(told.find("It has been limited to 0x3F."), std::string::npos);
+            EXPECT_NE(told.find("It has been limited to 63 (0x3F)."), std::string::npos);
         }
     }
 }

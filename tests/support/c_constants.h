@@ -1,7 +1,7 @@
 #pragma once
-// The integer constants of a generated C source, checked against the C types they are declared
-// with: what the firmware's compiler would silently cut short; and every integer that a source
-// gives the firmware with the type that holds it.
+// The declarations of a generated C source or a firmware header, its integer constants checked
+// against the C types they are declared with (what the firmware's compiler would silently cut
+// short), and every integer that a source gives the firmware with the type that holds it.
 #include <cctype>
 #include <charconv>
 #include <cstddef>
@@ -74,11 +74,62 @@ inline std::optional<long long> c_sum_value(std::string_view text, bool is_signe
     }
 }
 
-// A declared integer constant or array of a generated source, with the texts of its values.
+// A declaration of an object of a fixed-width integer or a struct type in a C source:
+// "extern const uint8_t __code a[];", "uint8_t __xdata b[3];", "const struct s __code c = {
+// ... };", local ones alike.
 struct CDeclaration {
-    std::string type, name;
-    std::vector<std::string> values; // one for a constant, each element's for an array
+    bool is_extern = false;
+    std::string type; // with const and the memory spaces, one blank apart: "const uint8_t __code"
+    std::string base; // the type alone: "uint8_t", "struct qmradio_address"
+    std::string name;
+    bool array = false;
+    std::optional<std::string> init; // the initializer as written, without the "="
+    bool file_scope = false;         // within no braces
 };
+
+// text with every run of blanks made one blank.
+inline std::string one_blank_apart(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (!blank)
+            out += c;
+        else if (out.empty() || out.back() != ' ')
+            out += ' ';
+    }
+    return out;
+}
+
+// The declarations of source in their order. Functions, casts and parameters are none.
+inline std::vector<CDeclaration> c_declarations(const std::string& source) {
+    // A name's start is told by the character before it rather than by \b, which the standard
+    // library looks up in the locale at every position. The ";" that ends a declaration is
+    // looked at after the match, so that it is left as the next match's character before.
+    static const std::regex declaration(
+        R"((?:^|[^\w])((extern\s+)?((?:const\s+)?(u?int(?:8|16|32)_t|struct\s+\w+))"
+        R"((?:\s+(?:__code|__xdata))*)\s+(\w+)\s*(\[\s*\w*\s*\])?\s*(?:=\s*([^;]*))?))");
+    std::vector<CDeclaration> found;
+    long depth = 0;
+    std::size_t counted = 0; // braces counted up to here
+    for (auto m = std::sregex_iterator(source.begin(), source.end(), declaration);
+         m != std::sregex_iterator(); ++m) {
+        const auto end = static_cast<std::size_t>(m->position() + m->length());
+        if (end == source.size() || source[end] != ';') continue;
+        const auto at = static_cast<std::size_t>(m->position(1));
+        for (; counted < at; ++counted)
+            depth += source[counted] == '{' ? 1 : source[counted] == '}' ? -1 : 0;
+        CDeclaration d;
+        d.is_extern = (*m)[2].matched;
+        d.type = one_blank_apart((*m)[3].str());
+        d.base = one_blank_apart((*m)[4].str());
+        d.name = (*m)[5];
+        d.array = (*m)[6].matched;
+        if ((*m)[7].matched) d.init = (*m)[7];
+        d.file_scope = depth == 0;
+        found.push_back(std::move(d));
+    }
+    return found;
+}
 
 // The texts between the commas of list.
 inline std::vector<std::string> comma_separated(const std::string& list) {
@@ -91,35 +142,28 @@ inline std::vector<std::string> comma_separated(const std::string& list) {
     }
 }
 
-// Every declaration of source of an integer type ("const uint8_t __code name = 3;", "...
-// name[] = { 1, 2 };", local initializations alike).
-inline std::vector<CDeclaration> integer_declarations(const std::string& source) {
-    static const std::regex declaration(
-        R"(\b(u?int(?:8|16|32)_t)\s+(?:__code\s+|__xdata\s+)*(\w+)\s*(?:\[\s*\w*\s*\])?\s*=\s*([^;]*);)");
-    std::vector<CDeclaration> found;
-    for (auto m = std::sregex_iterator(source.begin(), source.end(), declaration);
-         m != std::sregex_iterator(); ++m) {
-        const std::string init = (*m)[3];
-        const std::size_t open = init.find('{');
-        found.push_back(
-            {(*m)[1], (*m)[2],
-             open == std::string::npos
-                 ? std::vector<std::string>{init}
-                 : comma_separated(init.substr(open + 1, init.find('}', open) - open - 1))});
-    }
-    return found;
+// The texts of the values that d initializes: one for a constant, each element's for an
+// array; none without an initializer.
+inline std::vector<std::string> initializer_values(const CDeclaration& d) {
+    if (!d.init) return {};
+    const std::string& init = *d.init;
+    const std::size_t open = init.find('{');
+    if (open == std::string::npos) return {init};
+    return comma_separated(init.substr(open + 1, init.find('}', open) - open - 1));
 }
 
-// Every declared integer constant of source whose value lies outside its type, described as
+// Every declared integer constant of source ("const uint8_t __code name = 3;", "... name[] =
+// { 1, 2 };", local initializations alike) whose value lies outside its type, described as
 // "name = text: outside type". Initializers that are not sums of numbers are not looked at.
 inline std::vector<std::string> constants_outside_their_types(const std::string& source) {
     std::vector<std::string> outside;
-    for (const CDeclaration& d : integer_declarations(source)) {
-        const IntRange range = *c_type_range(d.type);
-        for (const std::string& v : d.values) {
-            const auto value = c_sum_value(v, range.min < 0);
-            if (value && (*value < range.min || *value > range.max))
-                outside.push_back(d.name + " = " + v + ": outside " + d.type);
+    for (const CDeclaration& d : c_declarations(source)) {
+        const std::optional<IntRange> range = c_type_range(d.base);
+        if (!range) continue;
+        for (const std::string& v : initializer_values(d)) {
+            const auto value = c_sum_value(v, range->min < 0);
+            if (value && (*value < range->min || *value > range->max))
+                outside.push_back(d.name + " = " + v + ": outside " + d.base);
         }
     }
     return outside;
@@ -145,36 +189,42 @@ inline std::vector<CInteger> firmware_integers(const std::string& source,
             if (const auto value = c_sum_value(text, range->min < 0))
                 found.push_back({name, type, *value});
     };
-    for (const CDeclaration& d : integer_declarations(source))
-        for (std::size_t i = 0; i < d.values.size(); ++i)
-            add(d.values.size() == 1 ? d.name : d.name + "[" + std::to_string(i) + "]", d.type,
-                d.values[i]);
 
-    // Structs: each braced list of the initializer is the member of its place.
+    // The members of each struct that header defines, in their order.
     static const std::regex struct_definition(R"(\bstruct\s+(\w+)\s*\{([^}]*)\}\s*;)");
     static const std::regex member(R"((u?int(?:8|16|32)_t)\s+(\w+)\s*(?:\[[^\]]*\])?\s*;)");
-    static const std::regex struct_constant(
-        R"(\bstruct\s+(\w+)\s+(?:__code\s+|__xdata\s+)*(\w+)\s*=\s*\{((?:[^{};]|\{[^{}]*\})*)\}\s*;)");
-    static const std::regex braced(R"(\{([^{}]*)\})");
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> members;
     for (auto m = std::sregex_iterator(header.begin(), header.end(), struct_definition);
          m != std::sregex_iterator(); ++m) {
         const std::string body = (*m)[2];
         for (auto n = std::sregex_iterator(body.begin(), body.end(), member);
              n != std::sregex_iterator(); ++n)
-            members[(*m)[1]].emplace_back((*n)[1], (*n)[2]);
+            members["struct " + (*m)[1].str()].emplace_back((*n)[1], (*n)[2]);
     }
-    for (auto m = std::sregex_iterator(source.begin(), source.end(), struct_constant);
-         m != std::sregex_iterator(); ++m) {
-        const auto& fields = members[(*m)[1]];
-        const std::string init = (*m)[3];
+
+    // Integer declarations by their types; struct constants by their members, each braced list
+    // of the initializer the member of its place.
+    static const std::regex braced(R"(\{([^{}]*)\})");
+    for (const CDeclaration& d : c_declarations(source)) {
+        if (!d.init) continue;
+        if (c_type_range(d.base)) {
+            const std::vector<std::string> values = initializer_values(d);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                add(values.size() == 1 && !d.array ? d.name
+                                                   : d.name + "[" + std::to_string(i) + "]",
+                    d.base, values[i]);
+            continue;
+        }
+        const auto fields = members.find(d.base);
+        if (fields == members.end()) continue;
+        const std::string& init = *d.init;
         std::size_t k = 0;
         for (auto b = std::sregex_iterator(init.begin(), init.end(), braced);
-             b != std::sregex_iterator() && k < fields.size(); ++b, ++k) {
+             b != std::sregex_iterator() && k < fields->second.size(); ++b, ++k) {
             const std::vector<std::string> values = comma_separated((*b)[1]);
             for (std::size_t i = 0; i < values.size(); ++i)
-                add((*m)[2].str() + "." + fields[k].second + "[" + std::to_string(i) + "]",
-                    fields[k].first, values[i]);
+                add(d.name + "." + fields->second[k].second + "[" + std::to_string(i) + "]",
+                    fields->second[k].first, values[i]);
         }
     }
 

@@ -147,6 +147,51 @@ INSTANTIATE_TEST_SUITE_P(Candidates, CarrierSearch,
                                            CarrierCase{2, 1, 169.4, 2, 0, ""},
                                            CarrierCase{2, 0, 1000.0, 2, 0, ""}));
 
+// What the panels show of a carrier's synthesizer set-up, currents and channels.
+std::vector<double> carrier_display() {
+    std::vector<double> shown;
+    const std::pair<int, int> controls[] = {
+        {PhyPnlNum, PHY_CPITX},     {PhyPnlNum, PHY_CPIRX},     {PhyPnlNum, PHY_FLTTX},
+        {PhyPnlNum, PHY_FLTRX},     {PhyPnlNum, PHY_VCOI},      {PhyPnlNum, PHY_FREQMAXCHN},
+        {PhyPnlNum, PHY_MAXAFC},    {PhyPnlNum, PHY_RFDIV},     {PincfgPnlNum, PINCFG_VCO},
+        {MainPnlNum, MAINPNL_TXI},  {MainPnlNum, MAINPNL_TXIA}, {MainPnlNum, MAINPNL_RXI},
+        {MainPnlNum, MAINPNL_RXIA},
+    };
+    for (const auto& [panel, control] : controls) {
+        double v = -1;
+        EXPECT_EQ(GetCtrlVal(panel, control, &v), 0) << control;
+        shown.push_back(v);
+    }
+    return shown;
+}
+
+// The VCO chosen for a new carrier is told once the panels show what the carrier gives, in the
+// one Warning of the action, with what else its rules limited.
+TEST_F(PhyPanel, VcoModeChangeIsToldWhenThePanelsShowTheNewCarrier) {
+    elsewhere([] {
+        state_set_rxmode(RXMODE_WOR);
+        set_br(2e6);
+        state_set_preamble_len(32);
+        set_phy_nrchannels(3);
+    });
+    const std::vector<double> before = carrier_display();
+    // Beyond what the firmware counts at 2 MS/s, waiting for the rules of the next action.
+    state_set_wakeup_preamble_len_ms(100000);
+    std::vector<double> told;
+    fe_.expect_message("Warning",
+                       std::string(to_external) +
+                           "\n\nThe wake-up preamble is longer than the firmware can count.\n"
+                           "It has been limited to 8388 ms.",
+                       [&] { told = carrier_display(); });
+    const std::size_t popups = fe_.popups().size();
+    commit(PHY_FREQ, 169.4);
+    EXPECT_EQ(fe_.popups().size(), popups + 1);
+    EXPECT_EQ(get_vcomode(), VCOMODE_VCO2);
+    const std::vector<double> after = carrier_display();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(told, after);
+}
+
 TEST_F(PhyPanel, UnreachableCarrierIsReportedAndKept) {
     elsewhere([] {
         set_rfdiv(1);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -101,25 +102,22 @@ TEST_F(Xpert, CommittedCustomValueBecomesTheOverride) {
     const int computed = qm7310_regs[0x0100].value;
     struct Case {
         int typed;
-        int expert;
         int color;
     };
     const Case cases[] = {
-        {computed, computed, VAL_GREEN},
-        {(computed + 1) & 0xFF, (computed + 1) & 0xFF, VAL_YELLOW},
-        {0x100 + computed, computed, VAL_YELLOW}, // the low byte equals, the cell does not
-        {300, 300 & 0xFF, VAL_YELLOW},
+        {computed, VAL_GREEN},
+        {(computed + 1) & 0xFF, VAL_YELLOW},
     };
     for (const Case& c : cases) {
         set_wlstate(WlState::Saved);
         override_row(r, c.typed);
-        EXPECT_EQ(qm7310_regs[0x0100].xpertvalue, c.expert) << c.typed;
+        EXPECT_EQ(qm7310_regs[0x0100].xpertvalue, c.typed) << c.typed;
         EXPECT_EQ(qm7310_regs[0x0100].usexpertvalue, 1) << c.typed;
         EXPECT_EQ(cell_int(r, 4), c.typed) << c.typed;
         EXPECT_EQ(custom_color(r), c.color) << c.typed;
         EXPECT_EQ(led(), 1) << c.typed;
         EXPECT_EQ(wlstate, WlState::Calculated) << c.typed;
-        EXPECT_EQ(xprtpnl_get_regval(0x0100), c.expert) << c.typed;
+        EXPECT_EQ(xprtpnl_get_regval(0x0100), c.typed) << c.typed;
     }
 }
 
@@ -134,35 +132,66 @@ TEST_F(Xpert, TextInTheCustomCellChangesNothing) {
     EXPECT_EQ(led(), 0);
 }
 
-// The firmware's int8_t constant holds the reference plus 64: 0x40 to 0x7F would wrap, the
-// negative references 0x80 to 0xFF and 0x00 to 0x3F keep their value.
-TEST_F(Xpert, RssiReferenceBeyondTheFirmwareConstantIsRefused) {
-    const int r = row_of(0x3006);
-    const int before = 0xF0;
+// A register holds a byte; the firmware's int8_t constant holds the RSSI reference plus 64, so
+// 64 to 127 would wrap, the negative references 128 to 255 and 0 to 63 keep their value. A
+// value beyond is refused with the number as typed, never its low byte, and the row stays as
+// it was: overridden or not, the cell shows what the register gets.
+TEST_F(Xpert, ValueBeyondWhatTheRowHoldsIsRefused) {
+    const std::string byte = " is beyond what a register holds: 0 to 255 (0x00 to 0xFF).";
+    const std::string rssi = " is beyond what the firmware's constant holds: 0 to 63 and 128 to "
+                             "255 (0x00 to 0x3F, 0x80 to 0xFF).";
+    const int computed = qm7310_regs[0x0100].value;
     struct Case {
+        int index;
         int typed;
-        const char* refused; // the byte the message names; null: taken
+        std::string refused; // the message before its last line; "": taken
     };
     const Case cases[] = {
-        {0x00, nullptr}, {0x3F, nullptr}, {0x40, "0x40"},  {0x7F, "0x7F"},
-        {0x80, nullptr}, {0xFF, nullptr}, {0x140, "0x40"}, {-1, nullptr},
+        {0x0100, 0, ""},
+        {0x0100, 255, ""},
+        {0x0100, 256, "The custom value 256 (0x100)" + byte},
+        {0x0100, 300, "The custom value 300 (0x12C)" + byte},
+        {0x0100, -1, "The custom value -1 (-0x01)" + byte},
+        {0x0100, INT_MAX, "The custom value 2147483647 (0x7FFFFFFF)" + byte},
+        {0x0100, INT_MIN, "The custom value -2147483648 (-0x80000000)" + byte},
+        {0x3006, 0x00, ""},
+        {0x3006, 0x3F, ""},
+        {0x3006, 64, "The RSSI reference 64 (0x40)" + rssi},
+        {0x3006, 127, "The RSSI reference 127 (0x7F)" + rssi},
+        {0x3006, 128, ""},
+        {0x3006, 255, ""},
+        {0x3006, 256, "The RSSI reference 256 (0x100)" + rssi},
+        {0x3006, 320, "The RSSI reference 320 (0x140)" + rssi},
+        {0x3006, 448, "The RSSI reference 448 (0x1C0)" + rssi},
+        {0x3006, -64, "The RSSI reference -64 (-0x40)" + rssi},
     };
-    for (const Case& c : cases) {
-        forget_expert_settings();
-        override_row(r, before);
-        set_wlstate(WlState::Saved);
-        if (c.refused)
-            fe_.expect_message("Error", std::string("The RSSI reference ") + c.refused +
-                                            " is beyond what the firmware's constant holds (0x80 "
-                                            "to 0xFF and 0x00 to 0x3F).\nThe custom value has "
-                                            "not been taken.");
-        override_row(r, c.typed);
-        fe_.check_script_done();
-        const int expert = c.refused ? before : c.typed & 0xFF;
-        EXPECT_EQ(qm7310_regs[0x3006].xpertvalue, expert) << c.typed;
-        EXPECT_EQ(qm7310_regs[0x3006].usexpertvalue, 1) << c.typed;
-        EXPECT_EQ(cell_int(r, 4), c.refused ? before : c.typed) << c.typed;
-        EXPECT_EQ(wlstate, c.refused ? WlState::Saved : WlState::Calculated) << c.typed;
+    for (const bool overridden : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.typed) + (overridden ? ", overridden" : ""));
+            const int r = row_of(c.index);
+            const qm7310_reg& e = qm7310_regs[c.index];
+            forget_expert_settings();
+            if (overridden) override_row(r, c.index == 0x3006 ? 0xF0 : computed ^ 0x01);
+            const qm7310_reg before = e;
+            const int color = custom_color(r);
+            set_wlstate(WlState::Saved);
+            if (!c.refused.empty())
+                fe_.expect_message("Error", c.refused + "\nThe custom value has not been taken.");
+            override_row(r, c.typed);
+            fe_.check_script_done();
+            if (c.refused.empty()) {
+                EXPECT_EQ(e.xpertvalue, c.typed);
+                EXPECT_EQ(e.usexpertvalue, 1);
+                EXPECT_EQ(wlstate, WlState::Calculated);
+            } else {
+                EXPECT_EQ(e.xpertvalue, before.xpertvalue);
+                EXPECT_EQ(e.usexpertvalue, before.usexpertvalue);
+                EXPECT_EQ(custom_color(r), color);
+                EXPECT_EQ(led(), overridden ? 1 : 0);
+                EXPECT_EQ(wlstate, WlState::Saved);
+            }
+            EXPECT_EQ(cell_int(r, 4), e.xpertvalue);
+        }
     }
 }
 
