@@ -223,6 +223,8 @@ TEST_F(StateFileKeys, ByteFieldsAreHeldNotWrapped) {
         {{"FRAMING", "senderaddrpos", "-300"}, [] { return int{state_get_senderaddrpos()}; }, 0},
         {{"PHY", "lbt_retries", "300"}, [] { return int{get_phy_lbt_retries()}; }, 255},
         {{"PHY", "lbt_retries", "-1"}, [] { return int{get_phy_lbt_retries()}; }, 0},
+        {{"PHY", "xtalcap", "0x12C"}, [] { return int{get_xtalcap()}; }, 255},
+        {{"PHY", "xtalcap", "0x100"}, [] { return int{get_xtalcap()}; }, 255},
         // The firmware's address has 4 bytes.
         {{"FRAMING", "addrlen", "0x05"}, [] { return int{state_get_addrlen()}; }, 4},
         {{"FRAMING", "addrlen", "0x80"}, [] { return int{state_get_addrlen()}; }, 4},
