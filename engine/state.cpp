@@ -25,11 +25,21 @@ template <class T> T held_field(int v, int panel = 0, int control = 0) {
 
 } // namespace
 
-constinit StateRecord state = [] {
+namespace {
+
+constexpr StateRecord initial_state = [] {
     StateRecord s{};
     s.framing_part.framingmode = FRAMINGMODE_RAW;
     return s;
 }();
+
+} // namespace
+
+constinit StateRecord state = initial_state;
+
+void state_reset() {
+    state = initial_state;
+}
 
 #define STATE_ACCESSORS(type, field, member)                                                       \
     type state_get_##field() {                                                                     \

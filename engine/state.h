@@ -1,6 +1,6 @@
 #pragma once
 // The settings record: the settings that no panel control holds.
-// Initially every field is 0 except framingmode = FRAMINGMODE_RAW; nothing resets it later.
+// Initially every field is 0 except framingmode = FRAMINGMODE_RAW; state_reset puts it back.
 #include <cstdint>
 #include <string>
 
@@ -117,6 +117,9 @@ struct StateRecord {
 };
 
 extern StateRecord state;
+
+// Every field back to its initial value.
+void state_reset();
 
 // Accessors taking int xp: 1 returns the expert value of the register table where its
 // override is set; any other value the plain setting.

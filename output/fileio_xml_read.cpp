@@ -352,8 +352,8 @@ void read_registers(pugi::xml_node root, std::string_view text,
 }
 
 // The record's setters hold what they are given as the panels hold a typed value. A key that
-// the file leaves out keeps the record's value, and that is held the same way: what the panel
-// shows is what the firmware gets.
+// the file leaves out keeps the record's value, which Open and New start from the fresh start
+// (init_clean), and that is held the same way: what the panel shows is what the firmware gets.
 void read_mode(pugi::xml_node s) {
     if (const auto v = read_d(s, "txmode")) state_set_txmode(*v);
     if (const auto v = read_d(s, "rxmode")) state_set_rxmode(*v);
