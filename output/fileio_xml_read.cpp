@@ -550,6 +550,32 @@ bool opens_in_extended_mode(pugi::xml_node root) {
     return crc && (*crc == CRCMODE_WMBUS_A || *crc == CRCMODE_WMBUS_B);
 }
 
+// Every section of the document below root, each key through its setter; a null root gives
+// no key at all. The register section is read from text where it is in the writer's layout.
+void apply_sections(pugi::xml_node root, std::string_view text,
+                    const pugi::xml_parse_result& parsed) {
+    if (opens_in_extended_mode(root)) call_hook(panel_hooks.set_internalversion);
+    if (const auto v = read_u(root, "compiler")) state_set_compiler(as_int(*v));
+    read_registers(root, text, parsed);
+    read_mode(root.child("MODE"));
+    read_rxstartup(root.child("RXSTARTUP"));
+    read_kitconfig(root.child("KITCONFIG"));
+    read_pinconfig(root.child("PINCONFIG"));
+    read_phy(root.child("PHY"));
+    read_framing(root.child("FRAMING"));
+    read_synctiming(root.child("SYNCTIMING"));
+    read_vcocal(root.child("VCOCAL"));
+    note_applied_limits(granularize_read_sync_times(STATE_FILE_SECONDS_RESOLUTION));
+}
+
+// The dependent settings from the ones read, and every panel showing them.
+void settle_read_settings() {
+    note_applied_limits(housekeeping_state());
+    housekeeping_gui();
+    call_hook(panel_hooks.update_irx);
+    update_itx();
+}
+
 int not_read() {
     MessagePopup("Error", "Could not read configuration file");
     return 1;
@@ -575,22 +601,14 @@ int read_xml_text(std::string_view text) {
     if (!parsed) return not_read();
     const pugi::xml_node root = doc.document_element();
     check_version(root);
-    if (opens_in_extended_mode(root)) call_hook(panel_hooks.set_internalversion);
-    if (const auto v = read_u(root, "compiler")) state_set_compiler(as_int(*v));
-    read_registers(root, text, parsed);
-    read_mode(root.child("MODE"));
-    read_rxstartup(root.child("RXSTARTUP"));
-    read_kitconfig(root.child("KITCONFIG"));
-    read_pinconfig(root.child("PINCONFIG"));
-    read_phy(root.child("PHY"));
-    read_framing(root.child("FRAMING"));
-    read_synctiming(root.child("SYNCTIMING"));
-    read_vcocal(root.child("VCOCAL"));
-    note_applied_limits(granularize_read_sync_times(STATE_FILE_SECONDS_RESOLUTION));
+    apply_sections(root, text, parsed);
     doc.reset();
-    note_applied_limits(housekeeping_state());
-    housekeeping_gui();
-    call_hook(panel_hooks.update_irx);
-    update_itx();
+    settle_read_settings();
     return 0;
+}
+
+void read_xml_without_keys() {
+    InitRegisters(0);
+    apply_sections(pugi::xml_node{}, {}, pugi::xml_parse_result{});
+    settle_read_settings();
 }
