@@ -21,6 +21,12 @@ template <class T> void set_framing_val(int control, T v) {
     SetCtrlVal(FramingPnlNum, control, v);
 }
 
+// An int into a byte control or ring, held as the control holds a typed one: written as an
+// int it would wrap into the byte before the range or the ring's items apply.
+void set_framing_held(int control, int v) {
+    set_framing_val(control, ui::held_in_range(FramingPnlNum, control, v));
+}
+
 // Four byte controls, listed from the least significant byte up.
 uint32_t get_word(const int (&bytes)[4]) {
     uint32_t w = 0;
@@ -62,34 +68,44 @@ constexpr uint8_t PAYLOAD_FALLBACK = 0x11;
         set_framing_val(control, v);                                                               \
     }
 
+// A byte control or ring, read as a byte; the setter holds an int through the control.
+#define BYTE_FRAMING_ACCESSORS(field, control)                                                     \
+    uint8_t gui_get_framing_##field() {                                                            \
+        return framing_val<uint8_t>(control);                                                      \
+    }                                                                                              \
+    void gui_set_framing_##field(int v) {                                                          \
+        set_framing_held(control, v);                                                              \
+    }
+
 FRAMING_ACCESSORS(int, preamble_len, FRAMING_PREALEN)
-FRAMING_ACCESSORS(uint8_t, preamble_char, FRAMING_PREACHAR)
+BYTE_FRAMING_ACCESSORS(preamble_char, FRAMING_PREACHAR)
 FRAMING_ACCESSORS(int, preamble_unenc, FRAMING_PREAUNENC)
 FRAMING_ACCESSORS(int, preamble_appendbits, FRAMING_PREAAPPENDBITS)
-FRAMING_ACCESSORS(uint8_t, preamble_appendpattern, FRAMING_PREAAPPENDPAT)
+BYTE_FRAMING_ACCESSORS(preamble_appendpattern, FRAMING_PREAAPPENDPAT)
 FRAMING_ACCESSORS(int, wakeup_preamble_len_ms, FRAMING_WORPREALENMS)
-FRAMING_ACCESSORS(uint8_t, framingmode, FRAMING_FRAMING)
+BYTE_FRAMING_ACCESSORS(framingmode, FRAMING_FRAMING)
 FRAMING_ACCESSORS(int, syncword_len, FRAMING_SYNCLEN)
 
-FRAMING_ACCESSORS(uint8_t, maclen, FRAMING_MACLEN)
+BYTE_FRAMING_ACCESSORS(maclen, FRAMING_MACLEN)
 FRAMING_ACCESSORS(int, len_byte_enabled, FRAMING_LEN_EN)
-FRAMING_ACCESSORS(uint8_t, lenpos, FRAMING_LENPOS)
-FRAMING_ACCESSORS(uint8_t, lenbits, FRAMING_LENBITS)
-FRAMING_ACCESSORS(uint8_t, lenoffs, FRAMING_LENOFFS)
-FRAMING_ACCESSORS(uint8_t, pktmaxlen, FRAMING_MAXLEN)
+BYTE_FRAMING_ACCESSORS(lenpos, FRAMING_LENPOS)
+BYTE_FRAMING_ACCESSORS(lenbits, FRAMING_LENBITS)
+BYTE_FRAMING_ACCESSORS(lenoffs, FRAMING_LENOFFS)
+BYTE_FRAMING_ACCESSORS(pktmaxlen, FRAMING_MAXLEN)
 FRAMING_ACCESSORS(int, address_enabled, FRAMING_ADDR_EN)
-FRAMING_ACCESSORS(uint8_t, addrlen, FRAMING_ADDRLEN)
-FRAMING_ACCESSORS(uint8_t, addrpos, FRAMING_ADDRPOS)
+BYTE_FRAMING_ACCESSORS(addrlen, FRAMING_ADDRLEN)
+BYTE_FRAMING_ACCESSORS(addrpos, FRAMING_ADDRPOS)
 FRAMING_ACCESSORS(int, tx_senderaddr, FRAMING_TXSADDR)
-FRAMING_ACCESSORS(uint8_t, senderaddrpos, FRAMING_SENDERADDRPOS)
-FRAMING_ACCESSORS(uint8_t, ackcounterpos, FRAMING_ACKCOUNTERPOS)
-FRAMING_ACCESSORS(uint8_t, crcmode, FRAMING_CRCMODE)
+BYTE_FRAMING_ACCESSORS(senderaddrpos, FRAMING_SENDERADDRPOS)
+BYTE_FRAMING_ACCESSORS(ackcounterpos, FRAMING_ACKCOUNTERPOS)
+BYTE_FRAMING_ACCESSORS(crcmode, FRAMING_CRCMODE)
 FRAMING_ACCESSORS(uint32_t, crcinit, FRAMING_CRCINIT)
 FRAMING_ACCESSORS(int, crc_skip_first, FRAMING_CRCSKIPFIRST)
 FRAMING_ACCESSORS(int, insert_counter, FRAMING_INSERTCOUNTER)
-FRAMING_ACCESSORS(uint8_t, counter_pos, FRAMING_COUNTERPOS)
+BYTE_FRAMING_ACCESSORS(counter_pos, FRAMING_COUNTERPOS)
 
 #undef FRAMING_ACCESSORS
+#undef BYTE_FRAMING_ACCESSORS
 
 uint32_t gui_get_framing_syncword_as_uint() {
     return get_word(syncword_bytes);
@@ -163,7 +179,7 @@ uint8_t gui_get_framing_pktacceptflags() {
     return flags;
 }
 
-void gui_set_framing_pktacceptflags(uint8_t flags) {
+void gui_set_framing_pktacceptflags(int flags) {
     set_framing_val(FRAMING_ACC_CRCF, static_cast<int>((flags & ACCEPT_CRC_FAILURES) != 0));
     set_framing_val(FRAMING_ACC_ADDRF, static_cast<int>((flags & ACCEPT_ADDR_FAILURES) != 0));
     set_framing_val(FRAMING_ACC_SZF, static_cast<int>((flags & ACCEPT_SIZE_FAILURES) != 0));

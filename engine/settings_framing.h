@@ -6,23 +6,27 @@
 
 #include <cstdint>
 
+// The setters take the control's value, an int, which the control holds: a number beyond a
+// byte control's range is held at its limit, never wrapped to its low byte, and one that a
+// ring does not list leaves the ring as it was.
+
 // Room that gui_get_framing_payload_and_len needs in its output buffer, bytes.
 inline constexpr unsigned FRAMING_PANEL_PAYLOAD_MAX = 256;
 
 int gui_get_framing_preamble_len(); // bits
 void gui_set_framing_preamble_len(int bits);
 uint8_t gui_get_framing_preamble_char();
-void gui_set_framing_preamble_char(uint8_t v);
+void gui_set_framing_preamble_char(int v);
 int gui_get_framing_preamble_unenc();
 void gui_set_framing_preamble_unenc(int v);
 int gui_get_framing_preamble_appendbits();
 void gui_set_framing_preamble_appendbits(int bits);
 uint8_t gui_get_framing_preamble_appendpattern();
-void gui_set_framing_preamble_appendpattern(uint8_t v);
+void gui_set_framing_preamble_appendpattern(int v);
 int gui_get_framing_wakeup_preamble_len_ms(); // ms
 void gui_set_framing_wakeup_preamble_len_ms(int ms);
 uint8_t gui_get_framing_framingmode(); // FRAMINGMODE_*
-void gui_set_framing_framingmode(uint8_t v);
+void gui_set_framing_framingmode(int v);
 int gui_get_framing_syncword_len(); // bits
 void gui_set_framing_syncword_len(int bits);
 // S3 in bits 31-24 ... S0 in bits 7-0.
@@ -31,23 +35,23 @@ void gui_set_framing_syncword(uint32_t w);
 int gui_get_framing_sync_unenc(); // 0 or 1
 void gui_set_framing_sync_unenc(int v);
 uint8_t gui_get_framing_maclen(); // bytes
-void gui_set_framing_maclen(uint8_t bytes);
+void gui_set_framing_maclen(int bytes);
 int gui_get_framing_len_byte_enabled();
 void gui_set_framing_len_byte_enabled(int v);
 uint8_t gui_get_framing_lenpos();
-void gui_set_framing_lenpos(uint8_t v);
+void gui_set_framing_lenpos(int v);
 uint8_t gui_get_framing_lenbits();
-void gui_set_framing_lenbits(uint8_t v);
+void gui_set_framing_lenbits(int v);
 uint8_t gui_get_framing_lenoffs();
-void gui_set_framing_lenoffs(uint8_t v);
+void gui_set_framing_lenoffs(int v);
 uint8_t gui_get_framing_pktmaxlen();
-void gui_set_framing_pktmaxlen(uint8_t v);
+void gui_set_framing_pktmaxlen(int v);
 int gui_get_framing_address_enabled();
 void gui_set_framing_address_enabled(int v);
 uint8_t gui_get_framing_addrlen(); // bytes
-void gui_set_framing_addrlen(uint8_t bytes);
+void gui_set_framing_addrlen(int bytes);
 uint8_t gui_get_framing_addrpos();
-void gui_set_framing_addrpos(uint8_t v);
+void gui_set_framing_addrpos(int v);
 // Addresses and mask: the control ending in 0 holds bits 7-0, the one ending in 3 bits 31-24.
 uint32_t gui_get_framing_master_addr();
 void gui_set_framing_master_addr(uint32_t v);
@@ -58,13 +62,13 @@ void gui_set_framing_addr_mask(uint32_t v);
 int gui_get_framing_tx_senderaddr();
 void gui_set_framing_tx_senderaddr(int v);
 uint8_t gui_get_framing_senderaddrpos();
-void gui_set_framing_senderaddrpos(uint8_t v);
+void gui_set_framing_senderaddrpos(int v);
 int gui_get_framing_use_ackcounter(); // 0 or 1
 void gui_set_framing_use_ackcounter(int v);
 uint8_t gui_get_framing_ackcounterpos();
-void gui_set_framing_ackcounterpos(uint8_t v);
+void gui_set_framing_ackcounterpos(int v);
 uint8_t gui_get_framing_crcmode();
-void gui_set_framing_crcmode(uint8_t v);
+void gui_set_framing_crcmode(int v);
 uint32_t gui_get_framing_crcinit();
 void gui_set_framing_crcinit(uint32_t v);
 int gui_get_framing_crc_skip_first();
@@ -75,11 +79,11 @@ int gui_get_framing_sfdcallback();
 void gui_set_framing_sfdcallback(int v);
 // 0x04 CRC failures, 0x08 address failures, 0x10 size failures accepted.
 uint8_t gui_get_framing_pktacceptflags();
-void gui_set_framing_pktacceptflags(uint8_t flags);
+void gui_set_framing_pktacceptflags(int flags);
 int gui_get_framing_insert_counter();
 void gui_set_framing_insert_counter(int v);
 uint8_t gui_get_framing_counter_pos();
-void gui_set_framing_counter_pos(uint8_t v);
+void gui_set_framing_counter_pos(int v);
 
 // Parses the payload text: the hexadecimal digits of its first 1023 characters, taken in
 // pairs (an odd last digit dropped), at most FRAMING_PANEL_PAYLOAD_MAX bytes; fewer than two

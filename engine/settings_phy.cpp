@@ -30,6 +30,12 @@ template <class T> void set_phy_value(int control, T v) {
     SetCtrlVal(PhyPnlNum, control, v);
 }
 
+// A count into a control of a narrower type, held as the control holds a typed one: an int
+// written as it is would wrap into the type before the range applies.
+void set_phy_held(int control, int v) {
+    set_phy_value(control, ui::held_in_range(PhyPnlNum, control, v));
+}
+
 int phy_box(int control) {
     return phy_value<int>(control) != 0;
 }
@@ -270,16 +276,16 @@ uint8_t get_xtalcap() {
     return phy_value<unsigned char>(PHY_XTALCAP);
 }
 
-void set_xtalcap(uint8_t v) {
-    set_phy_value<unsigned char>(PHY_XTALCAP, v);
+void set_xtalcap(int v) {
+    set_phy_held(PHY_XTALCAP, v);
 }
 
 uint8_t get_phy_lbt_retries() {
     return phy_value<unsigned char>(PHY_LBTRETRIES);
 }
 
-void set_phy_lbt_retries(uint8_t n) {
-    set_phy_value<unsigned char>(PHY_LBTRETRIES, n);
+void set_phy_lbt_retries(int n) {
+    set_phy_held(PHY_LBTRETRIES, n);
 }
 
 int get_manual_vcoi() {
@@ -386,7 +392,7 @@ phyl get_phyl() {
         .halfdev = get_halfdev(),
         .txpwr = get_txpwr(),
         .pa_amplitude = 0,
-        .encoding = static_cast<uint8_t>(get_encoding()),
+        .encoding = get_encoding(),
         .fec = get_phy_fec(),
         .xtalcap = get_xtalcap(),
         .acq_channelstate = get_phy_acq_channelstate(),

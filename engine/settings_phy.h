@@ -57,18 +57,18 @@ struct phyl {
     double chbw; // Hz
     int modulation;
     double modh;
-    double halfdev;   // Hz
-    double txpwr;     // dBm
-    int pa_amplitude; // from txpwr; set_phyl ignores it
-    uint8_t encoding;
-    int fec; // 0/1
-    uint8_t xtalcap;
+    double halfdev;    // Hz
+    double txpwr;      // dBm
+    int pa_amplitude;  // from txpwr; set_phyl ignores it
+    unsigned encoding; // ENC_* bits
+    int fec;           // 0/1
+    int xtalcap;
     int acq_channelstate; // 0/1
     int channelstate_per; // ms
     double afsk_mark;     // Hz
     double afsk_space;    // Hz
     int chanbusythr;      // dBm
-    uint8_t lbt_retries;  // 0: listen before talk off
+    int lbt_retries;      // 0: listen before talk off
     int lbt_forcetx;      // 0/1
 };
 
@@ -124,10 +124,11 @@ int get_phy_channelstate_per(); // ms
 void set_phy_channelstate_per(int ms);
 int get_phy_chanbusythr(); // dBm
 void set_phy_chanbusythr(int dbm);
+// Byte controls: a value beyond the byte is held at its limit, never wrapped.
 uint8_t get_xtalcap();
-void set_xtalcap(uint8_t v);
+void set_xtalcap(int v);
 uint8_t get_phy_lbt_retries();
-void set_phy_lbt_retries(uint8_t n);
+void set_phy_lbt_retries(int n);
 int get_manual_vcoi();
 void set_manual_vcoi(int v);
 

@@ -13,12 +13,7 @@
 #include <limits>
 #include <string>
 
-// No calibration: all zero, and minfreq above maxfreq.
-constinit vcocalib vcocalib_stored = [] {
-    vcocalib c{};
-    c.minfreq = 1.0;
-    return c;
-}();
+constinit vcocalib vcocalib_stored = VCOCALIB_NONE;
 
 namespace {
 

@@ -16,7 +16,11 @@ struct vcocalib {
     double vcoipoly[16][2];    // per range: VCO current code a + b f, f the carrier in Hz
 };
 
-// The calibration in use; at start minfreq 1.0 and every other field 0.0 (none).
+// No calibration: all zero, and minfreq above maxfreq.
+inline constexpr vcocalib VCOCALIB_NONE = {
+    .minfreq = 1.0, .maxfreq = 0.0, .rangeborderpoly = {}, .vcoipoly = {}};
+
+// The calibration in use; VCOCALIB_NONE at start.
 extern vcocalib vcocalib_stored;
 
 vcocalib get_vcocalib();

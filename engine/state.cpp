@@ -25,11 +25,21 @@ template <class T> T held_field(int v, int panel = 0, int control = 0) {
 
 } // namespace
 
-constinit StateRecord state = [] {
+namespace {
+
+constexpr StateRecord initial_state = [] {
     StateRecord s{};
     s.framing_part.framingmode = FRAMINGMODE_RAW;
     return s;
 }();
+
+} // namespace
+
+constinit StateRecord state = initial_state;
+
+void state_reset() {
+    state = initial_state;
+}
 
 #define STATE_ACCESSORS(type, field, member)                                                       \
     type state_get_##field() {                                                                     \
@@ -97,7 +107,7 @@ HELD_STATE_ACCESSORS(int, preamble_appendbits, framing_part.preamble_appendbits,
 HELD_STATE_ACCESSORS(uint8_t, preamble_appendpattern, framing_part.preamble_appendpattern,
                      FramingPnlNum, FRAMING_PREAAPPENDPAT)
 STATE_ACCESSORS(int, sync_unenc, framing_part.sync_unenc)
-STATE_ACCESSORS(uint8_t, framingmode, framing_part.framingmode)
+HELD_STATE_ACCESSORS(uint8_t, framingmode, framing_part.framingmode, FramingPnlNum, FRAMING_FRAMING)
 HELD_STATE_ACCESSORS(int, syncword_len, framing_part.syncword_len, FramingPnlNum, FRAMING_SYNCLEN)
 HELD_STATE_ACCESSORS(uint8_t, maclen, framing_part.maclen, FramingPnlNum, FRAMING_MACLEN)
 HELD_STATE_ACCESSORS(uint8_t, ackcounterpos, framing_part.ackcounterpos, FramingPnlNum,
@@ -259,16 +269,16 @@ int state_get_wor_rssiabsthr() {
     return state.wor_rssiabsthr;
 }
 
-void state_set_wor_rssiabsthr(int8_t dbm) {
-    state.wor_rssiabsthr = dbm;
+void state_set_wor_rssiabsthr(int dbm) {
+    state.wor_rssiabsthr = held_field<int8_t>(dbm, WORPnlNum, WORPNL_RSSIABSTHR_DB);
 }
 
 int state_get_wor_rssirelthr() {
     return state.wor_rssirelthr;
 }
 
-void state_set_wor_rssirelthr(int8_t db) {
-    state.wor_rssirelthr = db;
+void state_set_wor_rssirelthr(int db) {
+    state.wor_rssirelthr = held_field<int8_t>(db, WORPnlNum, WORPNL_BGNDRSSITHR_DB);
 }
 
 uint32_t state_get_syncword_as_uint() {

@@ -1,6 +1,6 @@
 #pragma once
 // The settings record: the settings that no panel control holds.
-// Initially every field is 0 except framingmode = FRAMINGMODE_RAW; nothing resets it later.
+// Initially every field is 0 except framingmode = FRAMINGMODE_RAW; state_reset puts it back.
 #include <cstdint>
 #include <string>
 
@@ -118,6 +118,9 @@ struct StateRecord {
 
 extern StateRecord state;
 
+// Every field back to its initial value.
+void state_reset();
+
 // Accessors taking int xp: 1 returns the expert value of the register table where its
 // override is set; any other value the plain setting.
 //
@@ -189,9 +192,9 @@ void state_set_worper(int ms);
 int state_get_wor_trigger_on_energy(int xp); // override: bit 2 of entry 0x3002
 void state_set_wor_trigger_on_energy(int v);
 int state_get_wor_rssiabsthr(); // dBm, sign-extended
-void state_set_wor_rssiabsthr(int8_t dbm);
+void state_set_wor_rssiabsthr(int dbm);
 int state_get_wor_rssirelthr(); // dB, sign-extended
-void state_set_wor_rssirelthr(int8_t db);
+void state_set_wor_rssirelthr(int db);
 
 int state_get_preamble_len();
 void state_set_preamble_len(int bits);
@@ -208,7 +211,7 @@ void state_set_preamble_appendpattern(int v);
 int state_get_sync_unenc();
 void state_set_sync_unenc(int v);
 uint8_t state_get_framingmode();
-void state_set_framingmode(uint8_t v);
+void state_set_framingmode(int v);
 int state_get_syncword_len();
 void state_set_syncword_len(int bits);
 uint32_t state_get_syncword_as_uint(); // syncword[3] in bits 31-24 ... syncword[0] in bits 7-0

@@ -32,3 +32,6 @@ sys::Status write_xml();
 // The same for the text of a state file once read: 0 when it was applied, 1 when it does not
 // parse.
 int read_xml_text(std::string_view text);
+// What a state file that gives no key at all restores, for a project whose state file cannot
+// be read: every setting as a file without its key leaves it, then the rules and refreshes.
+void read_xml_without_keys();

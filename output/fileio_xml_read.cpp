@@ -152,20 +152,22 @@ std::optional<uint32_t> read_0x(pugi::xml_node s, const char* tag, std::size_t w
     return t ? scan_0x(*t, width) : std::nullopt;
 }
 
-// A count of the file, of any size, as an int: a larger one saturates.
+// A number of the file, of any size, as the int that a setter takes: a larger one saturates,
+// which changes nothing of what a control whose range lies within int then holds of it.
 int as_int(uint32_t v) {
     return ui::convert_number<int>(static_cast<double>(v));
 }
 
-// A byte of the file: a number beyond one saturates, never wraps.
-template <class N> uint8_t as_byte(N v) {
-    return ui::convert_number<uint8_t>(static_cast<double>(v));
+// "0x%02X" of a signed byte: its two hexadecimal digits are the byte's bits (0xB0 is -80).
+int signed_byte(uint32_t two_digits) {
+    const int byte = as_int(two_digits);
+    return byte > INT8_MAX ? byte - 256 : byte;
 }
 
-// "0x%02X" of a signed byte: its two hexadecimal digits are the byte's bits (0xB0 is -80).
-int8_t as_signed_byte(uint32_t v) {
-    const int byte = as_byte(v);
-    return ui::convert_number<int8_t>(byte > INT8_MAX ? byte - 256.0 : byte);
+// A byte of a register entry: no control holds one, so a number beyond the byte is held at
+// 0xFF here, never wrapped to its low byte.
+uint8_t register_byte(uint32_t v) {
+    return ui::convert_number<uint8_t>(static_cast<double>(v));
 }
 
 // Several "%lf" numbers separated by white space; given only when all of them parse.
@@ -194,7 +196,7 @@ std::vector<uint8_t> payload_bytes(std::string_view text) {
         // A pair that starts with no hexadecimal digit counts as 0.
         std::string_view pair = token.substr(3 * i, 2);
         const auto h = scan_hex(pair, {.max_digits = 2});
-        bytes[i] = h ? as_byte(h->value) : 0;
+        bytes[i] = h ? static_cast<uint8_t>(h->value) : 0; // two digits: a byte
     }
     return bytes;
 }
@@ -233,10 +235,10 @@ void apply_register(const RegisterTexts& texts) {
         given[k] = texts[k] && scan_x(*texts[k], v[k]);
     if (!given[ADDR] || v[ADDR] >= static_cast<uint32_t>(QM7310_NUM_REGS)) return;
     qm7310_reg& r = qm7310_regs[v[ADDR]];
-    if (given[VALUE]) r.value = as_byte(v[VALUE]);
-    if (given[XPERTVALUE]) r.xpertvalue = as_byte(v[XPERTVALUE]);
-    if (given[MASK]) r.mask = as_byte(v[MASK]);
-    if (given[USEXPERTVALUE]) r.usexpertvalue = as_byte(v[USEXPERTVALUE]);
+    if (given[VALUE]) r.value = register_byte(v[VALUE]);
+    if (given[XPERTVALUE]) r.xpertvalue = register_byte(v[XPERTVALUE]);
+    if (given[MASK]) r.mask = register_byte(v[MASK]);
+    if (given[USEXPERTVALUE]) r.usexpertvalue = register_byte(v[USEXPERTVALUE]);
 }
 
 void read_register(pugi::xml_node e) {
@@ -350,8 +352,8 @@ void read_registers(pugi::xml_node root, std::string_view text,
 }
 
 // The record's setters hold what they are given as the panels hold a typed value. A key that
-// the file leaves out keeps the record's value, and that is held the same way: what the panel
-// shows is what the firmware gets.
+// the file leaves out keeps the record's value, which Open and New start from the fresh start
+// (init_clean), and that is held the same way: what the panel shows is what the firmware gets.
 void read_mode(pugi::xml_node s) {
     if (const auto v = read_d(s, "txmode")) state_set_txmode(*v);
     if (const auto v = read_d(s, "rxmode")) state_set_rxmode(*v);
@@ -363,8 +365,8 @@ void read_mode(pugi::xml_node s) {
 }
 
 void read_rxstartup(pugi::xml_node s) {
-    if (const auto v = read_0x(s, "RSSIABSTHR", 2)) state_set_wor_rssiabsthr(as_signed_byte(*v));
-    if (const auto v = read_0x(s, "BGNDRSSITHR", 2)) state_set_wor_rssirelthr(as_signed_byte(*v));
+    if (const auto v = read_0x(s, "RSSIABSTHR", 2)) state_set_wor_rssiabsthr(signed_byte(*v));
+    if (const auto v = read_0x(s, "BGNDRSSITHR", 2)) state_set_wor_rssirelthr(signed_byte(*v));
     if (const auto v = read_d(s, "compute_bgndrssi")) state_set_wor_trigger_on_energy(*v);
 }
 
@@ -434,8 +436,8 @@ void read_phy(pugi::xml_node s) {
     take_lf("halfdev", p.halfdev);
     take_lf("txpwr", p.txpwr);
     take_lf("bw", p.bw);
-    if (const auto v = read_0x(s, "encoding", 2)) p.encoding = as_byte(*v);
-    if (const auto v = read_0x(s, "xtalcap")) p.xtalcap = as_byte(*v);
+    if (const auto v = read_0x(s, "encoding", 2)) p.encoding = *v;
+    take_0x("xtalcap", p.xtalcap, 0);
     set_adcclkdiv(read_0x(s, "adcclkdiv").value_or(3));
     p.nrchannels = read_d(s, "nrchannels").value_or(1);
     const auto acq = read_d(s, "acq_channelstate");
@@ -446,7 +448,7 @@ void read_phy(pugi::xml_node s) {
         p.channelstate_per = *v;
     p.fec = read_d(s, "fec").value_or(0) != 0;
     p.chanbusythr = read_d(s, "chanbusythr").value_or(-90);
-    p.lbt_retries = as_byte(read_d(s, "lbt_retries").value_or(0));
+    p.lbt_retries = read_d(s, "lbt_retries").value_or(0);
     p.lbt_forcetx = read_d(s, "lbt_forcetx").value_or(0);
     state_set_manualfif(read_d(s, "manualfif").value_or(0));
     state_set_fif(read_lf(s, "fif").value_or(0.0));
@@ -476,7 +478,7 @@ void read_framing(pugi::xml_node s) {
         if (state_get_rxmode() == RXMODE_WOR) adjust_prealen();
     }
     if (const auto v = read_d(s, "sync_unenc")) state_set_sync_unenc(*v);
-    if (const auto v = read_0x(s, "framing_mode", 2)) state_set_framingmode(as_byte(*v));
+    if (const auto v = read_0x(s, "framing_mode", 2)) state_set_framingmode(as_int(*v));
     state_set_syncword_len(d_or("syncword_len", state_get_syncword_len()));
     if (const auto v = read_0x(s, "syncword", 8)) state_set_syncword_as_uint(*v);
     if (const auto v = read_d(s, "len_byte_enabled")) state_set_len_byte_enabled(*v);
@@ -548,6 +550,32 @@ bool opens_in_extended_mode(pugi::xml_node root) {
     return crc && (*crc == CRCMODE_WMBUS_A || *crc == CRCMODE_WMBUS_B);
 }
 
+// Every section of the document below root, each key through its setter; a null root gives
+// no key at all. The register section is read from text where it is in the writer's layout.
+void apply_sections(pugi::xml_node root, std::string_view text,
+                    const pugi::xml_parse_result& parsed) {
+    if (opens_in_extended_mode(root)) call_hook(panel_hooks.set_internalversion);
+    if (const auto v = read_u(root, "compiler")) state_set_compiler(as_int(*v));
+    read_registers(root, text, parsed);
+    read_mode(root.child("MODE"));
+    read_rxstartup(root.child("RXSTARTUP"));
+    read_kitconfig(root.child("KITCONFIG"));
+    read_pinconfig(root.child("PINCONFIG"));
+    read_phy(root.child("PHY"));
+    read_framing(root.child("FRAMING"));
+    read_synctiming(root.child("SYNCTIMING"));
+    read_vcocal(root.child("VCOCAL"));
+    note_applied_limits(granularize_read_sync_times(STATE_FILE_SECONDS_RESOLUTION));
+}
+
+// The dependent settings from the ones read, and every panel showing them.
+void settle_read_settings() {
+    note_applied_limits(housekeeping_state());
+    housekeeping_gui();
+    call_hook(panel_hooks.update_irx);
+    update_itx();
+}
+
 int not_read() {
     MessagePopup("Error", "Could not read configuration file");
     return 1;
@@ -573,22 +601,14 @@ int read_xml_text(std::string_view text) {
     if (!parsed) return not_read();
     const pugi::xml_node root = doc.document_element();
     check_version(root);
-    if (opens_in_extended_mode(root)) call_hook(panel_hooks.set_internalversion);
-    if (const auto v = read_u(root, "compiler")) state_set_compiler(as_int(*v));
-    read_registers(root, text, parsed);
-    read_mode(root.child("MODE"));
-    read_rxstartup(root.child("RXSTARTUP"));
-    read_kitconfig(root.child("KITCONFIG"));
-    read_pinconfig(root.child("PINCONFIG"));
-    read_phy(root.child("PHY"));
-    read_framing(root.child("FRAMING"));
-    read_synctiming(root.child("SYNCTIMING"));
-    read_vcocal(root.child("VCOCAL"));
-    note_applied_limits(granularize_read_sync_times(STATE_FILE_SECONDS_RESOLUTION));
+    apply_sections(root, text, parsed);
     doc.reset();
-    note_applied_limits(housekeeping_state());
-    housekeeping_gui();
-    call_hook(panel_hooks.update_irx);
-    update_itx();
+    settle_read_settings();
     return 0;
+}
+
+void read_xml_without_keys() {
+    InitRegisters(0);
+    apply_sections(pugi::xml_node{}, {}, pugi::xml_parse_result{});
+    settle_read_settings();
 }

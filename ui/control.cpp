@@ -4,6 +4,8 @@
 #include "engine/compute_current.h"
 #include "engine/set_registers.h"
 #include "engine/settings_mainpnl.h"
+#include "engine/settings_timing.h"
+#include "engine/state.h"
 #include "engine/state_rules.h"
 #include "platform/ui/userint.h"
 #include "ui/QM_Wavelore.h"
@@ -150,9 +152,26 @@ int is_internalversion() {
     return internalversion;
 }
 
-// The register table first: the panels' set-up estimates from it (the VCO current from the
-// reference current), and must get the same from it whatever project was open before.
+namespace {
+
+// The panels whose controls hold a project's settings or show them.
+const int* const project_panels[] = {&MainPnlNum,       &RxstartPnlNum, &WORPnlNum,
+                                     &PhyPnlNum,        &FramingPnlNum, &PincfgPnlNum,
+                                     &SynctimingPnlNum, &HwcfgPnlNum};
+
+} // namespace
+
+// A project starts from what the program starts with, whatever project was open before: the
+// settings record, the stored calibration and the project panels' values as the program loads
+// them, then each panel's set-up. A key that a state file leaves out keeps this value, so the
+// same file opens the same way after any project. The extended mode stays as it is.
+// The register table comes before the set-ups: they estimate from it (the VCO current from the
+// reference current).
 void init_clean() {
+    state_reset();
+    set_vcocalib(VCOCALIB_NONE);
+    for (const int* panel : project_panels)
+        DefaultPanel(*panel);
     InitRegisters(0);
     InitMainPnl();
     InitNewProjectPnl();

@@ -13,6 +13,8 @@ void set_wlstate(WlState s);
 void re_enable_gui();
 void set_internalversion();
 int is_internalversion();
+// The settings record, the stored calibration and the project panels as the program starts
+// with them, then the panels' set-up: where every project begins.
 void init_clean();
 // After each action: the settings that its rules held or told as they stand
 // (take_applied_limits), in one "Warning"; a saved project whose settings were held counts as

@@ -154,9 +154,10 @@ void createnewproject() {
         return;
     }
     HidePanel(NewprojPnlNum);
-    // An unreadable template has been told by the reader; the project goes on from the panel
-    // defaults that init_clean has set.
-    static_cast<void>(read_xml(template_dir() / STATE_FILE_NAME));
+    // An unreadable template has been told by the reader; the project goes on as from a
+    // template without any key, which settles the settings that init_clean has set as Open
+    // does, so that the files follow what the panels show.
+    if (read_xml(template_dir() / STATE_FILE_NAME) != 0) read_xml_without_keys();
     state_set_compiler(compiler);
     housekeeping_gui();
     calcregs();

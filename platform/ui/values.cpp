@@ -160,3 +160,12 @@ int DefaultCtrl(int panel, int control) {
     ui::notify({ui::Change::Value, panel, control});
     return UIE_NONE;
 }
+
+int DefaultPanel(int panel) {
+    const ui::PanelState* p = ui::find_panel(panel);
+    if (!p) return UIE_BAD_PANEL;
+    const int controls = static_cast<int>(p->controls.size());
+    for (int control = 1; control <= controls; ++control)
+        DefaultCtrl(panel, control);
+    return UIE_NONE;
+}

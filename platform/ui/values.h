@@ -35,6 +35,8 @@ int SetCtrlVal(int panel, int control, const char* value);
 // Puts back the value the control had when its panel was loaded (a ring's default item, a
 // text box's default lines); its other attributes, items and plots stay as they are.
 int DefaultCtrl(int panel, int control);
+// The same for every control of the panel.
+int DefaultPanel(int panel);
 
 namespace ui {
 

@@ -54,7 +54,7 @@ TEST_F(FramingSettingsTest, EachFieldHasItsOwnControl) {
     }
 #define BYTE_FIELD(f, c, v)                                                                        \
     Field {                                                                                        \
-#f, [](double x) { gui_set_framing_##f(static_cast<uint8_t>(x)); },                      \
+#f, [](double x) { gui_set_framing_##f(static_cast<int>(x)); },                          \
           [] { return static_cast<double>(gui_get_framing_##f()); }, c, v         \
     }
     const std::vector<Field> fields = {
@@ -97,6 +97,43 @@ TEST_F(FramingSettingsTest, EachFieldHasItsOwnControl) {
     for (const auto& f : fields) {
         EXPECT_EQ(control(f.control), f.value) << f.name;
         EXPECT_EQ(f.get(), f.value) << f.name;
+    }
+}
+
+// A byte setter takes the control's int and the control holds it: a number beyond the byte is
+// held at the control's limit, or for a ring leaves it as it was, never wrapped to its low byte
+// (257 would be 1, 259 the listed 3 and 258 the listed 2).
+TEST_F(FramingSettingsTest, ByteSettersHoldWhatIsBeyondTheByte) {
+    const struct {
+        const char* name;
+        void (*set)(int);
+        uint8_t (*get)();
+        int value;
+        uint8_t held;
+    } cases[] = {
+        {"preamble_char", gui_set_framing_preamble_char, gui_get_framing_preamble_char, 257, 255},
+        {"preamble_appendpattern", gui_set_framing_preamble_appendpattern,
+         gui_get_framing_preamble_appendpattern, 257, 255},
+        {"maclen", gui_set_framing_maclen, gui_get_framing_maclen, 257, 255},
+        {"lenpos", gui_set_framing_lenpos, gui_get_framing_lenpos, 257, 255},
+        {"lenbits", gui_set_framing_lenbits, gui_get_framing_lenbits, 257, 255},
+        {"lenoffs", gui_set_framing_lenoffs, gui_get_framing_lenoffs, 257, 255},
+        {"pktmaxlen", gui_set_framing_pktmaxlen, gui_get_framing_pktmaxlen, 257, 255},
+        {"addrlen", gui_set_framing_addrlen, gui_get_framing_addrlen, 257, 4},
+        {"addrpos", gui_set_framing_addrpos, gui_get_framing_addrpos, 257, 255},
+        {"senderaddrpos", gui_set_framing_senderaddrpos, gui_get_framing_senderaddrpos, 257, 255},
+        {"ackcounterpos", gui_set_framing_ackcounterpos, gui_get_framing_ackcounterpos, 257, 255},
+        {"counter_pos", gui_set_framing_counter_pos, gui_get_framing_counter_pos, 257, 255},
+        {"maclen below", gui_set_framing_maclen, gui_get_framing_maclen, -255, 0},
+        {"framingmode", gui_set_framing_framingmode, gui_get_framing_framingmode, 259,
+         FRAMINGMODE_HDLC},
+        {"crcmode", gui_set_framing_crcmode, gui_get_framing_crcmode, 258, CRCMODE_CRC32},
+    };
+    gui_set_framing_framingmode(FRAMINGMODE_HDLC);
+    gui_set_framing_crcmode(CRCMODE_CRC32);
+    for (const auto& c : cases) {
+        c.set(c.value);
+        EXPECT_EQ(c.get(), c.held) << c.name;
     }
 }
 

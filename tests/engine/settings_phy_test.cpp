@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,6 +129,22 @@ TEST_F(PhySettingsTest, IntegerAccessorsEachReachTheirOwnControl) {
     EXPECT_EQ(retries, 255);
     EXPECT_EQ(get_xtalcap(), 200);
     EXPECT_EQ(get_phy_lbt_retries(), 255);
+}
+
+// The byte controls' setters take an int, which the control holds at its limits: 256 would
+// wrap to 0, 300 to 44 and -1 to 255.
+TEST_F(PhySettingsTest, ByteSettersHoldWhatIsBeyondTheByte) {
+    using Setter = void (*)(int);
+    using Getter = uint8_t (*)();
+    for (const auto& [set, get] : {std::pair<Setter, Getter>{set_xtalcap, get_xtalcap},
+                                   {set_phy_lbt_retries, get_phy_lbt_retries}}) {
+        for (const int above : {256, 300, 1 << 20}) {
+            set(above);
+            EXPECT_EQ(get(), 255) << above;
+        }
+        set(-1);
+        EXPECT_EQ(get(), 0);
+    }
 }
 
 TEST_F(PhySettingsTest, RingKeepsItsValueForACodeItDoesNotList) {

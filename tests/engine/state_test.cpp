@@ -170,6 +170,11 @@ TEST_F(StateTest, RssiThresholdsAreSignExtended) {
     state_set_wor_rssirelthr(-3);
     EXPECT_EQ(state_get_wor_rssiabsthr(), -100);
     EXPECT_EQ(state_get_wor_rssirelthr(), -3);
+    // Beyond the signed byte: held at its limits, never wrapped (200 would be -56).
+    state_set_wor_rssiabsthr(200);
+    state_set_wor_rssirelthr(-300);
+    EXPECT_EQ(state_get_wor_rssiabsthr(), 127);
+    EXPECT_EQ(state_get_wor_rssirelthr(), -128);
 }
 
 TEST_F(StateTest, WakeupXoEarlyCountsLowPowerOscillatorCycles) {

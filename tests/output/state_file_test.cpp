@@ -873,12 +873,16 @@ TEST_F(StateFileTest, MissingKeysTakeTheirDefaults) {
     EXPECT_EQ(get_vcoi(), 25);
 }
 
-TEST_F(StateFileTest, KeysWithoutDefaultLeaveTheirSettingAsItWas) {
+// The reader gives a key without a default nothing of its own: its setting keeps what the
+// caller left. For Open and New that is the fresh start of init_clean, so that such a key gets
+// the same after any project (tests/ui/state_file_keys_test.cpp). The file holds the keys with
+// a default that the configured project does not leave at it, at the project's value, and no
+// key without one.
+TEST_F(StateFileTest, KeysWithoutDefaultKeepWhatTheCallerLeft) {
     configure_project();
     (void)housekeeping_state();
     const std::string before = save();
-    // Only the keys with a default, set to their defaults where the project has them.
-    ASSERT_EQ(open_text(file_with("<iv>1</iv><compiler>1</compiler><MODE><ack>1</ack>"
+    ASSERT_EQ(open_text(file_with("<MODE><ack>1</ack>"
                                   "<ack_nr_retx>3</ack_nr_retx></MODE>"
                                   "<KITCONFIG><use_lcd_0>0</use_lcd_0><use_com0_0>1</use_com0_0>"
                                   "<dbgmsg_0>1</dbgmsg_0><mcusleep_0>0</mcusleep_0></KITCONFIG>"

@@ -314,26 +314,35 @@ TEST_F(ModelTest, TextValuesReadBackExactlyAndDoNotMixWithNumbers) {
     EXPECT_EQ(GetCtrlVal(panel + 10, NUM_INT, &i), UIE_BAD_PANEL);
 }
 
-TEST_F(ModelTest, DefaultCtrlPutsBackTheValueOfTheLoadedPanel) {
-    ASSERT_EQ(SetCtrlVal(panel, NUM_DBL, 2.0), 0);
-    ASSERT_EQ(SetCtrlVal(panel, RING, 7), 0);
-    for (int control : {STRING, MSG, LOG})
-        ASSERT_EQ(SetCtrlVal(panel, control, "changed\ntwice"), 0);
-    SetCtrlAttribute(panel, MSG, ATTR_TEXT_COLOR, VAL_BLUE);
-    for (int control : {NUM_DBL, RING, STRING, MSG, LOG})
-        EXPECT_EQ(DefaultCtrl(panel, control), 0) << control;
+// One control at a time, or the whole panel at once.
+TEST_F(ModelTest, DefaultCtrlAndDefaultPanelPutBackTheValuesOfTheLoadedPanel) {
+    for (const bool whole_panel : {false, true}) {
+        SCOPED_TRACE(whole_panel ? "DefaultPanel" : "DefaultCtrl");
+        ASSERT_EQ(SetCtrlVal(panel, NUM_DBL, 2.0), 0);
+        ASSERT_EQ(SetCtrlVal(panel, RING, 7), 0);
+        for (int control : {STRING, MSG, LOG})
+            ASSERT_EQ(SetCtrlVal(panel, control, "changed\ntwice"), 0);
+        SetCtrlAttribute(panel, MSG, ATTR_TEXT_COLOR, VAL_BLUE);
+        if (whole_panel) {
+            EXPECT_EQ(DefaultPanel(panel), 0);
+        } else {
+            for (int control : {NUM_DBL, RING, STRING, MSG, LOG})
+                EXPECT_EQ(DefaultCtrl(panel, control), 0) << control;
+        }
 
-    double d = 0;
-    int index = -1;
-    GetCtrlVal(panel, NUM_DBL, &d);
-    GetCtrlIndex(panel, RING, &index);
-    EXPECT_EQ(d, 5.0);
-    EXPECT_EQ(index, 1); // the first item of the default value 2
-    EXPECT_EQ(state(STRING).text, "abc");
-    EXPECT_EQ(state(MSG).text, "hello");
-    EXPECT_EQ(state(MSG).text_color, VAL_BLUE);
-    EXPECT_TRUE(state(LOG).lines.empty());
+        double d = 0;
+        int index = -1;
+        GetCtrlVal(panel, NUM_DBL, &d);
+        GetCtrlIndex(panel, RING, &index);
+        EXPECT_EQ(d, 5.0);
+        EXPECT_EQ(index, 1); // the first item of the default value 2
+        EXPECT_EQ(state(STRING).text, "abc");
+        EXPECT_EQ(state(MSG).text, "hello");
+        EXPECT_EQ(state(MSG).text_color, VAL_BLUE);
+        EXPECT_TRUE(state(LOG).lines.empty());
+    }
     EXPECT_EQ(DefaultCtrl(panel, 99), UIE_BAD_CONTROL);
+    EXPECT_EQ(DefaultPanel(panel + 10), UIE_BAD_PANEL);
 }
 
 struct RangeCase {

@@ -2,6 +2,7 @@
 // with real folders in a temporary folder.
 #include "engine/settings_timing.h"
 #include "engine/state.h"
+#include "engine/state_rules.h"
 #include "output/code_snippets.h"
 #include "output/fileio.h"
 #include "platform/sys/files.h"
@@ -567,6 +568,21 @@ std::vector<std::string> generated_files(const fs::path& prj) {
     return texts;
 }
 
+// The open project prj, just saved, closed and opened again: Calculate and Save write the same
+// files.
+void expect_saved_project_reopens_the_same(ui::HeadlessFrontEnd& fe, const fs::path& prj) {
+    const std::vector<std::string> generated = generated_files(prj);
+    const std::string state_file = sys::read_text_file(prj / STATE_FILE_NAME).value_or("");
+    fe.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+    fe.expect_dir_select("Select Project Directory", prj.string());
+    fe.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
+    ASSERT_EQ(wlstate, WlState::Saved);
+    calcregs();
+    ASSERT_EQ(saveout(1), 0);
+    EXPECT_EQ(generated_files(prj), generated);
+    EXPECT_EQ(sys::read_text_file(prj / STATE_FILE_NAME).value_or(""), state_file);
+}
+
 // The template keeps the crystal prestart of 50 ticks of 32768 Hz as 0.001526 s, which is
 // 50.004 ticks: a new project generates 50, and keeps them through the first edit of a
 // synchronous time.
@@ -605,18 +621,60 @@ TEST_F(NewProject, ReopenedProjectGeneratesTheSameFirmwareAsBeforeTheSave) {
             fe_.commit_value(SynctimingPnlNum, t.control, t.typed);
         calcregs();
         ASSERT_EQ(saveout(1), 0);
-        const std::vector<std::string> generated = generated_files(prj);
-        const std::string state_file = sys::read_text_file(prj / STATE_FILE_NAME).value_or("");
-
-        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
-        fe_.expect_dir_select("Select Project Directory", prj.string());
-        fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_OPEN);
-        ASSERT_EQ(wlstate, WlState::Saved);
-        calcregs();
-        ASSERT_EQ(saveout(1), 0);
-        EXPECT_EQ(generated_files(prj), generated);
-        EXPECT_EQ(sys::read_text_file(prj / STATE_FILE_NAME).value_or(""), state_file);
+        expect_saved_project_reopens_the_same(fe_, prj);
     }
+}
+
+// A template state file that cannot be read: the new project generates what its panels show,
+// the periods of the main, timing and wake-on-radio panels, whatever project was open before,
+// and what it saves opens into the same files again.
+TEST_F(NewProject, WithoutItsTemplateStateFileANewProjectGeneratesWhatItsPanelsShow) {
+    const fs::path templates = copy_program_folder(sys::program_dir(), dir_ / "prog");
+    const auto without_template = [&](const std::string& name) {
+        dir_.put(fs::relative(templates / STATE_FILE_NAME, dir_.path()), "<broken");
+        sys::set_program_dir_for_tests(templates.parent_path());
+        fe_.expect_message("Error", "Could not read configuration file");
+        const fs::path prj = create(name);
+        EXPECT_NO_THROW(fe_.check_script_done());
+        ASSERT_EQ(saveout(1), 0);
+        sys::set_program_dir_for_tests({});
+    };
+    const auto constant = [](const std::string& file, const std::string& name) {
+        const std::size_t at = file.find(" " + name + " = ");
+        if (at == std::string::npos) return std::string("<none>");
+        const std::size_t from = at + name.size() + 4;
+        return file.substr(from, file.find(';', from) - from);
+    };
+
+    without_template("First");
+    const std::vector<std::string> first = generated_files(base_ / "First");
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+    // Another project, saved with other periods, open before.
+    create("Other");
+    state_set_packetper(0.25);
+    state_set_worper(100);
+    housekeeping_gui();
+    calcregs();
+    ASSERT_EQ(saveout(1), 0);
+    fe_.pick_menu_item(MenuBarNum, MENUBAR_PROJECT_CLOSE);
+    without_template("Radio");
+    const fs::path prj = base_ / "Radio";
+    const std::vector<std::string> generated = generated_files(prj);
+    EXPECT_EQ(generated, first);
+
+    double main_period = 0;
+    int wor_period = 0;
+    GetCtrlVal(MainPnlNum, MAINPNL_PACKETGAP, &main_period);
+    GetCtrlVal(WORPnlNum, WORPNL_WORPER, &wor_period);
+    EXPECT_EQ(main_period, get_sync_packetperiod());
+    EXPECT_EQ(main_period, state_get_packetper());
+    EXPECT_EQ(wor_period, state_get_worper());
+    EXPECT_EQ(constant(generated[0], "qmradio_sync_period"),
+              std::to_string(static_cast<long>(main_period * get_lpxoscfrequency())));
+    EXPECT_EQ(constant(generated[0], "qmradio_wor_period"),
+              std::to_string(wor_period * 640 / 1000));
+
+    expect_saved_project_reopens_the_same(fe_, prj);
 }
 
 TEST_F(NewProject, OpenCancelledOrUnreadableLeavesNoProjectOpen) {

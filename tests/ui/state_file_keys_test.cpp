@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -167,9 +168,140 @@ class StateFileKeys : public testsupport::TemplateProjectFixture {
     }
 };
 
-// Each key of the template left out in turn, in a tool just started: the panels show what the
-// record holds, and Save writes what a file that holds the key with that value gives.
-TEST_F(StateFileKeys, EveryKeyLeftOutOpensAsThePanelsShowIt) {
+// A project that differs from the template in every key but the version, the extended mode,
+// which Open only ever switches on, and the registers, which every Open reloads. A key added
+// to the template needs its other value here.
+const Settings kOtherProject = {
+    {nullptr, "compiler", "1"},
+    {"MODE", "txmode", "2"},
+    {"MODE", "rxmode", "1"},
+    {"MODE", "packetgap", "500.000000"},
+    {"MODE", "worper", "100"},
+    {"MODE", "ack", "1"},
+    {"MODE", "ack_nr_retx", "3"},
+    {"RXSTARTUP", "RSSIABSTHR", "0xB0"},
+    {"RXSTARTUP", "BGNDRSSITHR", "0x0A"},
+    {"RXSTARTUP", "compute_bgndrssi", "1"},
+    {"KITCONFIG", "kittype_0", "1"},
+    {"KITCONFIG", "use_lcd_0", "0"},
+    {"KITCONFIG", "use_dbglink_0", "0"},
+    {"KITCONFIG", "use_com0_0", "1"},
+    {"KITCONFIG", "dbgmsg_0", "1"},
+    {"KITCONFIG", "mcusleep_0", "0"},
+    {"PINCONFIG", "refosc", "0x00"},
+    {"PINCONFIG", "vcocal", "0x01"},
+    {"PINCONFIG", "pa", "0x02"},
+    {"PINCONFIG", "lf", "0x01"},
+    {"PINCONFIG", "vcomode", "0x01"},
+    {"PINCONFIG", "pinfuncantsel", "0x02"},
+    {"PINCONFIG", "pinfuncpwramp", "0x02"},
+    {"PINCONFIG", "pinfuncirq", "0xC3"},
+    {"PINCONFIG", "pinfuncsysclk", "0x81"},
+    {"PINCONFIG", "pinfuncdclk", "0x44"},
+    {"PINCONFIG", "pinfuncdata", "0x81"},
+    {"PINCONFIG", "dacconfig", "0x40"},
+    {"PINCONFIG", "dacvalue", "0x1234"},
+    {"PHY", "fcarrier", "433920000.000000"},
+    {"PHY", "rfdiv", "1"},
+    {"PHY", "manual_vcoi", "0x01"},
+    {"PHY", "vcoi", "0x20"},
+    {"PHY", "cpi_tx", "0x0A"},
+    {"PHY", "cpi_rx", "0x0B"},
+    {"PHY", "filt_tx", "0x03"},
+    {"PHY", "filt_rx", "0x04"},
+    {"PHY", "afsk_mark", "1300.000000"},
+    {"PHY", "afsk_space", "2100.000000"},
+    {"PHY", "fxtal", "16000000.000000"},
+    {"PHY", "maxafc_outer", "1234.500000"},
+    {"PHY", "br", "2400.000000"},
+    {"PHY", "chbw", "50000.000000"},
+    {"PHY", "modulation", "0x08"},
+    {"PHY", "modh", "1.000000"},
+    {"PHY", "halfdev", "800.000000"},
+    {"PHY", "txpwr", "-3.500000"},
+    {"PHY", "bw", "12500.000000"},
+    {"PHY", "encoding", "0x0A"},
+    {"PHY", "xtalcap", "0x0C"},
+    {"PHY", "adcclkdiv", "0x01"},
+    {"PHY", "nrchannels", "4"},
+    {"PHY", "acq_channelstate", "1"},
+    {"PHY", "channelstate_per", "250"},
+    {"PHY", "fec", "1"},
+    {"PHY", "chanbusythr", "-85"},
+    {"PHY", "lbt_retries", "5"},
+    {"PHY", "lbt_forcetx", "1"},
+    {"PHY", "manualfif", "1"},
+    {"PHY", "fif", "123456.789000"},
+    {"FRAMING", "preamble_len", "48"},
+    {"FRAMING", "preamble_char", "0x55"},
+    {"FRAMING", "preamble_unenc", "0"},
+    {"FRAMING", "preamble_appendbits", "4"},
+    {"FRAMING", "preamble_appendpattern", "0xC0"},
+    {"FRAMING", "wakeup_preamble_len", "120"},
+    {"FRAMING", "sync_unenc", "1"},
+    {"FRAMING", "framing_mode", "0x02"},
+    {"FRAMING", "syncword_len", "24"},
+    {"FRAMING", "syncword", "0x930B51DE"},
+    {"FRAMING", "len_byte_enabled", "0"},
+    {"FRAMING", "lenpos", "0x01"},
+    {"FRAMING", "lenbits", "0x07"},
+    {"FRAMING", "lenoffs", "0x02"},
+    {"FRAMING", "pktmaxlen", "0x40"},
+    {"FRAMING", "addrlen", "0x01"},
+    {"FRAMING", "addrpos", "0x02"},
+    {"FRAMING", "master_addr", "0x12"},
+    {"FRAMING", "slave_addr", "0xABCDEF01"},
+    {"FRAMING", "addr_mask", "0xFF"},
+    {"FRAMING", "sfdcallback", "1"},
+    {"FRAMING", "msb_first", "1"},
+    {"FRAMING", "crc_skip_first", "1"},
+    {"FRAMING", "crcmode", "0x1"},
+    {"FRAMING", "crcinit", "0x00001D0F"},
+    {"FRAMING", "pktacceptflags", "0x14"},
+    {"FRAMING", "insert_counter", "0"},
+    {"FRAMING", "counter_pos", "2"},
+    {"FRAMING", "maclen", "4"},
+    {"FRAMING", "use_ackcounter", "1"},
+    {"FRAMING", "ackcounterpos", "5"},
+    {"FRAMING", "senderaddrpos", "6"},
+    {"FRAMING", "tx_senderaddr", "1"},
+    {"FRAMING", "pktdata", "01_AB"},
+    {"SYNCTIMING", "LPOSCFREQUENCY", "32000.000000"},
+    {"SYNCTIMING", "LPOSCPPM", "50.000000"},
+    {"SYNCTIMING", "POWERUPDELAY", "2.500000"},
+    {"SYNCTIMING", "RESYNCTIMEOUTPU", "90.000000"},
+    {"SYNCTIMING", "RESYNCNLOST", "7"},
+    {"SYNCTIMING", "RESYNCTIMEOUT", "4"},
+    {"SYNCTIMING", "RESYNCPAUSE", "300.000000"},
+    {"SYNCTIMING", "RADIOXTALPRESTART", "0.002000"},
+    {"SYNCTIMING", "RXMARGIN", "0.000375"},
+    {"SYNCTIMING", "RXMARGINRESYNC", "0.001500"},
+    {"VCOCAL", "MINFREQ", "8.5e+08"},
+    {"VCOCAL", "MAXFREQ", "9.12346e+08"},
+    {"VCOCAL", "RANGEBORDERPOLY", "8.4e+08 1.5e+07 -12345.7"},
+    {"VCOCAL", "VCOIPOLY0", "0 1e-07"},
+    {"VCOCAL", "VCOIPOLY1", "1.5 2e-07"},
+    {"VCOCAL", "VCOIPOLY2", "3 3e-07"},
+    {"VCOCAL", "VCOIPOLY3", "4.5 4e-07"},
+    {"VCOCAL", "VCOIPOLY4", "6 5e-07"},
+    {"VCOCAL", "VCOIPOLY5", "7.5 6e-07"},
+    {"VCOCAL", "VCOIPOLY6", "9 7e-07"},
+    {"VCOCAL", "VCOIPOLY7", "10.5 8e-07"},
+    {"VCOCAL", "VCOIPOLY8", "12 9e-07"},
+    {"VCOCAL", "VCOIPOLY9", "13.5 1e-06"},
+    {"VCOCAL", "VCOIPOLY10", "15 1.1e-06"},
+    {"VCOCAL", "VCOIPOLY11", "16.5 1.2e-06"},
+    {"VCOCAL", "VCOIPOLY12", "18 1.3e-06"},
+    {"VCOCAL", "VCOIPOLY13", "19.5 1.4e-06"},
+    {"VCOCAL", "VCOIPOLY14", "21 1.5e-06"},
+    {"VCOCAL", "VCOIPOLY15", "22.5 1.6e-06"},
+};
+
+// Each key of the template left out in turn, opened in a tool just started: the panels show
+// what the record holds, and Save writes what a file that holds the key with that value
+// gives. Opened after another project, that file gives the same: a key that a file leaves out
+// gets what it gets first after start-up, whatever was open before.
+TEST_F(StateFileKeys, EveryKeyLeftOutOpensAsThePanelsShowItAfterAnyProject) {
     // Section ("" for the root) and key, kept apart from the template that each start reloads.
     std::vector<std::pair<std::string, std::string>> keys;
     for (pugi::xml_node n = template_.document_element().first_child(); n; n = n.next_sibling()) {
@@ -184,12 +316,34 @@ TEST_F(StateFileKeys, EveryKeyLeftOutOpensAsThePanelsShowIt) {
     }
     ASSERT_GT(keys.size(), 100u);
     for (const auto& [section, key] : keys) {
+        if (key == "WAVELOREVERSION" || key == "iv" || key == "REGISTERS") continue;
+        const pugi::xml_node parent = section.empty()
+                                          ? template_.document_element()
+                                          : template_.document_element().child(section.c_str());
+        const std::string own = parent.child(key.c_str()).child_value();
+        const auto other =
+            std::find_if(kOtherProject.begin(), kOtherProject.end(), [&](const Setting& s) {
+                return (s.section ? s.section : "") == section && s.key == key;
+            });
+        ASSERT_NE(other, kOtherProject.end()) << section << "/" << key;
+        EXPECT_NE(other->text, own) << section << "/" << key;
+    }
+    const std::string other_project = state_file(kOtherProject);
+
+    for (const auto& [section, key] : keys) {
         const Setting left_out = {section.empty() ? nullptr : section.c_str(), key.c_str(), {}};
         SCOPED_TRACE(describe({left_out}));
+        const std::vector<std::string> warnings =
+            key == "WAVELOREVERSION" ? std::vector{kVersionWarning} : std::vector<std::string>{};
         restart();
-        open(state_file({left_out}),
-             key == "WAVELOREVERSION" ? std::vector{kVersionWarning} : std::vector<std::string>{});
-        expect_saved_again(save());
+        open(state_file({left_out}), warnings);
+        const Saved first = save();
+        expect_saved_again(first);
+
+        restart();
+        open(other_project);
+        open(state_file({left_out}), warnings);
+        expect_same(save(), first);
     }
 }
 
@@ -223,6 +377,8 @@ TEST_F(StateFileKeys, ByteFieldsAreHeldNotWrapped) {
         {{"FRAMING", "senderaddrpos", "-300"}, [] { return int{state_get_senderaddrpos()}; }, 0},
         {{"PHY", "lbt_retries", "300"}, [] { return int{get_phy_lbt_retries()}; }, 255},
         {{"PHY", "lbt_retries", "-1"}, [] { return int{get_phy_lbt_retries()}; }, 0},
+        {{"PHY", "xtalcap", "0x12C"}, [] { return int{get_xtalcap()}; }, 255},
+        {{"PHY", "xtalcap", "0x100"}, [] { return int{get_xtalcap()}; }, 255},
         // The firmware's address has 4 bytes.
         {{"FRAMING", "addrlen", "0x05"}, [] { return int{state_get_addrlen()}; }, 4},
         {{"FRAMING", "addrlen", "0x80"}, [] { return int{state_get_addrlen()}; }, 4},
