@@ -67,7 +67,7 @@ AppliedLimits housekeeping_state() {
     set_total_packetlen_ms(compute_total_packetlen_ms(0));
     limits.add(check_packetper());
     limits.add(limit_packet_period());
-    limits.add(follow_packet_period());
+    follow_packet_period();
     limits.add(granularize_all_sync_times());
     limits.add(limit_resync_timeout());
     return limits;
@@ -247,40 +247,40 @@ AppliedLimit period_limit(const LongestPeriod& longest) {
 
 AppliedLimits check_packetper() {
     const double needed = needed_packet_period();
-    if (!(needed > state_get_packetper())) return {};
+    if (!(needed > state_get_requested_packetper())) return {};
     const LongestPeriod longest = longest_packet_period();
     if (!(needed > longest.s)) {
         state_set_packetper(on_whole_ns(needed));
         return {};
     }
-    if (!(longest.s > state_get_packetper())) return {};
+    if (!(longest.s > state_get_requested_packetper())) return {};
     state_set_packetper(longest.s);
     return period_limit(longest);
 }
 
 AppliedLimits limit_packet_period() {
     const LongestPeriod longest = longest_packet_period();
-    if (!(state_get_packetper() > longest.s)) return {};
-    state_set_packetper(longest.s);
-    // Longer than the panels take only comes from the engine's own callers: held as typed.
-    if (!longest.firmware) return {};
+    const double requested = state_get_requested_packetper();
+    const double before = state_get_packetper();
+    state_set_packetper_in_use(std::min(requested, longest.s));
+    // Told when the period moves to the limit. Longer than the panels take only comes from the
+    // engine's own callers: held as typed.
+    if (!(requested > longest.s) || state_get_packetper() == before || !longest.firmware) return {};
     return period_limit(longest);
 }
 
-AppliedLimits follow_packet_period() {
-    // Outside the synchronized mode the timing panel keeps its own period, which no firmware
-    // counts until that mode is chosen.
-    if (state_get_rxmode() != RXMODE_SYNC || get_sync_packetperiod() == state_get_packetper())
-        return {};
+void follow_packet_period() {
     set_sync_packetperiod(state_get_packetper());
-    return update_sync_rxmargins();
 }
 
 AppliedLimits limit_resync_timeout() {
-    if (state_get_rxmode() != RXMODE_SYNC) return {};
-    const int longest = max_resync_timeout(state_get_packetper(), get_lpxoscfrequency());
-    if (get_resync_timeout() <= longest) return {};
-    set_resync_timeout(longest);
+    const int set = get_resync_timeout_as_set();
+    const int longest = state_get_rxmode() == RXMODE_SYNC
+                            ? max_resync_timeout(state_get_packetper(), get_lpxoscfrequency())
+                            : INT_MAX;
+    const int before = get_resync_timeout();
+    show_resync_timeout(std::min(set, longest));
+    if (!(set > longest) || get_resync_timeout() == before) return {};
     return time_limit("The re-synchronization time-out", firmware,
                       std::to_string(longest) + " packet periods");
 }

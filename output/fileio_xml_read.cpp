@@ -513,7 +513,7 @@ void read_framing(pugi::xml_node s) {
 
 void read_synctiming(pugi::xml_node s) {
     // The panel's period is the record's, read with the mode; the margins read below belong to
-    // it, and the rules keep them while the period stays.
+    // it and to the clock and rate read before them, and hold while those stay.
     set_sync_packetperiod(state_get_packetper());
     if (const auto v = read_lf(s, "LPOSCFREQUENCY")) set_lpxoscfrequency(*v);
     if (const auto v = read_lf(s, "LPOSCPPM")) set_lposc_ppm(*v);
