@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 
 // No calibration: all zero, and minfreq above maxfreq.
 constinit vcocalib vcocalib_stored = [] {
@@ -296,6 +297,23 @@ AppliedLimit timer_limit(const char* what, double f) {
     return time_limit(what, "the wake-up timer", seconds_text(timer_max_time(f)));
 }
 
+// "%.3f ms" of a time in s.
+std::string ms_text(double s) {
+    char text[std::numeric_limits<double>::max_exponent10 + 16];
+    std::snprintf(text, sizeof text, "%.3f ms", s * MS_PER_S);
+    return text;
+}
+
+// The range of the control in its unit, as the warnings name it.
+std::string range_text(const SyncTime& time) {
+    double min = 0, max = 0;
+    GetCtrlAttribute(SynctimingPnlNum, time.control, ATTR_MIN_VALUE, &min);
+    GetCtrlAttribute(SynctimingPnlNum, time.control, ATTR_MAX_VALUE, &max);
+    char text[64];
+    std::snprintf(text, sizeof text, "%g to %g ms", min, max);
+    return text;
+}
+
 // The six times of granularize_all_sync_times, each from what is set of it, rounded to whole
 // ticks, counting a time within tolerance (s) of a whole tick as that tick, and held to what
 // the slave counts in the synchronized mode. The panel shows them; a time that this holds is
@@ -314,8 +332,16 @@ AppliedLimits granularize_sync_times(double tolerance) {
         if (tolerance > 0 && !beyond_timer && !std::isnan(s.*time.set)) s.*time.set = rounded;
         const double before = sync_val(time.control);
         show(time, rounded);
-        if (beyond_timer && slave_counts_sync_times() && sync_val(time.control) != before)
+        if (!slave_counts_sync_times() || sync_val(time.control) == before) continue;
+        if (beyond_timer)
             limits.add(timer_limit(time.name, f));
+        else if (time.formula && t > longest_held(time))
+            limits.add({time.name, std::string(time.name) +
+                                       " that the packet period, the LPXOSC and the symbol rate "
+                                       "give, " +
+                                       ms_text(t) + ", is longer than the timing panel holds (" +
+                                       range_text(time) + ").\nIt has been limited to " +
+                                       ms_text(shown(time)) + "."});
     }
     state_set_sync_timing(s);
     return limits;
@@ -348,6 +374,25 @@ AppliedLimits granularize_all_sync_times() {
 
 AppliedLimits granularize_read_sync_times(double resolution) {
     return granularize_sync_times(resolution / 2);
+}
+
+AppliedLimits set_read_rx_margins(std::optional<double> margin,
+                                  std::optional<double> margin_after_resync) {
+    AppliedLimits limits;
+    for (const auto& [control, read] :
+         {std::pair{SYNCTIMING_RXMARGIN, margin},
+          std::pair{SYNCTIMING_RXMARGINRESYNC, margin_after_resync}}) {
+        if (!read) continue;
+        const SyncTime& time = *sync_time_of(control);
+        show(time, *read);
+        take_sync_setting(control);
+        if (sync_val(control) == *read * MS_PER_S) continue;
+        limits.add({time.name, std::string(time.name) +
+                                   " of the project lies beyond what the timing panel holds (" +
+                                   range_text(time) + ").\nIt has been limited to " +
+                                   ms_text(shown(time)) + "."});
+    }
+    return limits;
 }
 
 double get_rx_startup_time() {

@@ -5,6 +5,7 @@
 #include "engine/applied_limits.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // A VCO calibration: 37 doubles. rangeborderpoly all zero means no calibration; a vcoipoly
@@ -61,6 +62,11 @@ void take_sync_setting(int control);
 // Both RX margins from now on their formula's: margins set by hand are given up. The next
 // rounding of the times shows them.
 void update_sync_rxmargins();
+// The RX margins that a state file gives (s), set and held to the panel's range; each one held
+// is returned as limited.
+AppliedLimits set_read_rx_margins(std::optional<double> margin,
+                                  std::optional<double> margin_after_resync);
+
 // Wake-up timer prescaler code with the LPXOSC: ticks at LPXOSC / 2^(code - 1).
 int get_wt_prescaler_lpxosc();
 // Tick frequency of the LPXOSC wake-up timer, Hz.
@@ -68,8 +74,9 @@ double get_sync_timer_frequency();
 // Shows the power-up time-out, resync pause, LPXOSC settling time, both RX margins and the
 // crystal prestart time from what is set of them, rounded up to whole wake-up timer ticks, or
 // down to the last tick within what the control holds. In the synchronized mode a time longer
-// than the timer counts is shown at its limit, returned as limited when the panel's value moves
-// there. In the other modes a time longer than the timer counts is shown as set.
+// than the timer counts is shown at its limit, and an RX margin longer than its control holds
+// at that; either is returned as limited when the panel's value moves there. In the other modes
+// a time longer than the timer counts is shown as set.
 AppliedLimits granularize_all_sync_times();
 // After a state file has been applied, with its timer clock: the same six times, read back
 // from text that keeps seconds to resolution (s). A time within half the resolution of a

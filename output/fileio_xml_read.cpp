@@ -523,8 +523,7 @@ void read_synctiming(pugi::xml_node s) {
     if (const auto v = read_d(s, "RESYNCTIMEOUT")) set_resync_timeout(*v);
     if (const auto v = read_lf(s, "RESYNCPAUSE")) set_resync_pause(*v);
     if (const auto v = read_lf(s, "RADIOXTALPRESTART")) set_radio_xtal_prestart(*v);
-    if (const auto v = read_lf(s, "RXMARGIN")) set_rx_margin(*v);
-    if (const auto v = read_lf(s, "RXMARGINRESYNC")) set_rx_margin_after_resync(*v);
+    note_applied_limits(set_read_rx_margins(read_lf(s, "RXMARGIN"), read_lf(s, "RXMARGINRESYNC")));
 }
 
 void read_vcocal(pugi::xml_node s) {

@@ -245,25 +245,17 @@ TEST_F(SyncTiming, TimesBeyondTheTimerAreLimitedWithOneMessagePerAction) {
     EXPECT_EQ(value(SYNCTIMING_PUDELAY), 1.0);
 }
 
-// The margins that the panels' periods and clocks give fit the timer; typed ones beyond it
-// are limited, with one message.
-TEST_F(SyncTiming, MarginsTypedBeyondTheTimerAreLimitedWithOneMessage) {
+// Margins typed beyond the 10000 ms that their controls hold are held there, as the control
+// shows at once; at 1 MHz that is well within the timer.
+TEST_F(SyncTiming, MarginsTypedBeyondTheirControlsAreHeldThere) {
     fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1e6);
     fe_.double_click(SynctimingPnlNum, SYNCTIMING_RXMARGIN);
-    const struct {
-        int control;
-        const char* name;
-        double (*get)();
-    } margins[] = {
-        {SYNCTIMING_RXMARGIN, "The minimum RX margin", get_rx_margin},
-        {SYNCTIMING_RXMARGINRESYNC, "The RX margin after re-synchronization",
-         get_rx_margin_after_resync},
-    };
-    for (const auto& m : margins) {
-        fe_.expect_message("Warning", limited_at_1MHz(m.name));
-        fe_.commit_value(SynctimingPnlNum, m.control, 5e6);
-        EXPECT_NO_THROW(fe_.check_script_done());
-        EXPECT_DOUBLE_EQ(m.get(), 4294.967295);
+    for (const int control : {SYNCTIMING_RXMARGIN, SYNCTIMING_RXMARGINRESYNC}) {
+        SCOPED_TRACE(control);
+        fe_.commit_value(SynctimingPnlNum, control, 5e6);
+        EXPECT_EQ(value(control), 10000.0);
+        fe_.commit_value(SynctimingPnlNum, control, -1.0);
+        EXPECT_EQ(value(control), 0.0);
     }
 }
 
