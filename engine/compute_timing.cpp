@@ -313,11 +313,3 @@ double compute_rxmargin(double t, double f, double ppm) {
 double compute_rxmargin_after_resync(double t, double f, double ppm) {
     return window_floor(0.0013) + 2 * ppm * 1e-6 * t + 0.0002 * timer_wraps(t, f);
 }
-
-AppliedLimits update_sync_rxmargins() {
-    const double ppm = get_lposc_ppm();
-    const double t = state_get_packetper();
-    const double f = get_sync_timer_frequency();
-    return set_sync_rxmargins(compute_rxmargin(t, f, ppm),
-                              compute_rxmargin_after_resync(t, f, ppm));
-}

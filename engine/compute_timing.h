@@ -2,8 +2,6 @@
 // Time arithmetic of the link: air times, preamble lengths, acknowledgement and timestamp
 // timing, bit/time conversions, framing-mode defaults, wake-up timer clocks and the receive
 // margins of the synchronized mode.
-#include "engine/applied_limits.h"
-
 #include <cstdint>
 #include <string>
 
@@ -83,9 +81,7 @@ std::string get_wtimer_clksrcname_master();
 std::string get_wtimer_clksrcname_slave();
 
 // Receive windows (s) of the synchronized mode for packet period t (s), timer clock f (Hz)
-// and clock tolerance ppm.
+// and clock tolerance ppm, at the current symbol rate. The timing panel shows them rounded to
+// whole ticks (granularize_all_sync_times).
 double compute_rxmargin(double t, double f, double ppm);
 double compute_rxmargin_after_resync(double t, double f, double ppm);
-// Sets both margins from the current settings, rounded to LPXOSC timer ticks
-// (set_sync_rxmargins).
-AppliedLimits update_sync_rxmargins();

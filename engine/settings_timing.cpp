@@ -3,6 +3,7 @@
 #include "engine/applied_limits.h"
 #include "engine/compute_timing.h"
 #include "engine/panel_hooks.h"
+#include "engine/settings_phy.h"
 #include "engine/state.h"
 #include "platform/ui/userint.h"
 #include "ui/resource/QM_Wavelore.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 
 constinit vcocalib vcocalib_stored = VCOCALIB_NONE;
 
@@ -34,6 +36,15 @@ double sync_val(int control) {
 
 void set_sync_val(int control, double v) {
     SetCtrlVal(SynctimingPnlNum, control, v);
+}
+
+// The times that the panel shows in ms, in s.
+double ms_val(int control) {
+    return sync_val(control) * S_PER_MS;
+}
+
+void set_ms_val(int control, double s) {
+    set_sync_val(control, s * MS_PER_S);
 }
 
 double rxstart_val(int control) {
@@ -73,12 +84,24 @@ void set_sync_packetperiod(double s) {
     set_sync_val(SYNCTIMING_PACKETPER, s);
 }
 
+namespace {
+
+constexpr double unset = std::numeric_limits<double>::quiet_NaN();
+
+// What a control of the panel that the record keeps as set holds is that setting's.
+void set_taken(int control, double v) {
+    set_sync_val(control, v);
+    take_sync_setting(control);
+}
+
+} // namespace
+
 double get_resync_timeout_after_powerup() {
     return sync_val(SYNCTIMING_IACQTO);
 }
 
 void set_resync_timeout_after_powerup(double s) {
-    set_sync_val(SYNCTIMING_IACQTO, s);
+    set_taken(SYNCTIMING_IACQTO, s);
 }
 
 int get_resync_after_N_lost_packets() {
@@ -95,6 +118,16 @@ int get_resync_timeout() {
 
 void set_resync_timeout(int n) {
     SetCtrlVal(SynctimingPnlNum, SYNCTIMING_REACQTO, n);
+    take_sync_setting(SYNCTIMING_REACQTO);
+}
+
+int get_resync_timeout_as_set() {
+    const double n = state_get_sync_timing().resync_timeout;
+    return std::isnan(n) ? get_resync_timeout() : static_cast<int>(n);
+}
+
+void show_resync_timeout(int n) {
+    SetCtrlVal(SynctimingPnlNum, SYNCTIMING_REACQTO, n);
 }
 
 double get_resync_pause() {
@@ -102,7 +135,7 @@ double get_resync_pause() {
 }
 
 void set_resync_pause(double s) {
-    set_sync_val(SYNCTIMING_REACQPAUSE, s);
+    set_taken(SYNCTIMING_REACQPAUSE, s);
 }
 
 double get_lpxoscfrequency() {
@@ -126,31 +159,34 @@ double get_powerupdelay() {
 }
 
 void set_powerupdelay(double s) {
-    set_sync_val(SYNCTIMING_PUDELAY, s);
+    set_taken(SYNCTIMING_PUDELAY, s);
 }
 
 double get_rx_margin() {
-    return sync_val(SYNCTIMING_RXMARGIN) * S_PER_MS;
+    return ms_val(SYNCTIMING_RXMARGIN);
 }
 
 void set_rx_margin(double s) {
-    set_sync_val(SYNCTIMING_RXMARGIN, s * MS_PER_S);
+    set_ms_val(SYNCTIMING_RXMARGIN, s);
+    take_sync_setting(SYNCTIMING_RXMARGIN);
 }
 
 double get_rx_margin_after_resync() {
-    return sync_val(SYNCTIMING_RXMARGINRESYNC) * S_PER_MS;
+    return ms_val(SYNCTIMING_RXMARGINRESYNC);
 }
 
 void set_rx_margin_after_resync(double s) {
-    set_sync_val(SYNCTIMING_RXMARGINRESYNC, s * MS_PER_S);
+    set_ms_val(SYNCTIMING_RXMARGINRESYNC, s);
+    take_sync_setting(SYNCTIMING_RXMARGINRESYNC);
 }
 
 double get_radio_xtal_prestart() {
-    return sync_val(SYNCTIMING_RXTALPRESTART) * S_PER_MS;
+    return ms_val(SYNCTIMING_RXTALPRESTART);
 }
 
 void set_radio_xtal_prestart(double s) {
-    set_sync_val(SYNCTIMING_RXTALPRESTART, s * MS_PER_S);
+    set_ms_val(SYNCTIMING_RXTALPRESTART, s);
+    take_sync_setting(SYNCTIMING_RXTALPRESTART);
 }
 
 int get_wt_prescaler_lpxosc() {
@@ -163,30 +199,70 @@ double get_sync_timer_frequency() {
 
 namespace {
 
-// A time of the synchronized slave that the wake-up timer counts, through its accessors (so
-// the rounding is in seconds, not in the panel's ms), and its control.
-constexpr const char* rx_margin_name = "The minimum RX margin";
-constexpr const char* rx_margin_after_resync_name = "The RX margin after re-synchronization";
+rxmargin_inputs rxmargin_inputs_in_use() {
+    return {state_get_packetper(), get_sync_timer_frequency(), get_lposc_ppm(), get_br()};
+}
 
+double rx_margin_formula(const rxmargin_inputs& in) {
+    return compute_rxmargin(in.packetper, in.lpxosc, in.ppm);
+}
+
+double rx_margin_after_resync_formula(const rxmargin_inputs& in) {
+    return compute_rxmargin_after_resync(in.packetper, in.lpxosc, in.ppm);
+}
+
+// A time of the synchronized slave that the wake-up timer counts: its control, and where the
+// record keeps what was set of it (in s, so that the rounding is in seconds, not in the panel's
+// ms); an RX margin also the inputs it was typed for and its formula.
 struct SyncTime {
     const char* name;
     int control;
-    double (*get)();
-    void (*set)(double);
-    double seconds_per_unit; // of the control
+    bool in_ms; // the control's unit; s otherwise
+    double sync_timing::*set;
+    rxmargin_inputs sync_timing::*typed_for = nullptr;
+    double (*formula)(const rxmargin_inputs&) = nullptr;
 };
 constexpr SyncTime sync_times[] = {
-    {"The synchronization time-out after power-up", SYNCTIMING_IACQTO,
-     get_resync_timeout_after_powerup, set_resync_timeout_after_powerup, 1.0},
-    {"The re-synchronization pause", SYNCTIMING_REACQPAUSE, get_resync_pause, set_resync_pause,
-     1.0},
-    {"The LPXOSC settling time", SYNCTIMING_PUDELAY, get_powerupdelay, set_powerupdelay, 1.0},
-    {rx_margin_name, SYNCTIMING_RXMARGIN, get_rx_margin, set_rx_margin, S_PER_MS},
-    {rx_margin_after_resync_name, SYNCTIMING_RXMARGINRESYNC, get_rx_margin_after_resync,
-     set_rx_margin_after_resync, S_PER_MS},
-    {"The radio XTAL prestart time", SYNCTIMING_RXTALPRESTART, get_radio_xtal_prestart,
-     set_radio_xtal_prestart, S_PER_MS},
+    {"The synchronization time-out after power-up", SYNCTIMING_IACQTO, false,
+     &sync_timing::timeout_after_powerup},
+    {"The re-synchronization pause", SYNCTIMING_REACQPAUSE, false, &sync_timing::resync_pause},
+    {"The LPXOSC settling time", SYNCTIMING_PUDELAY, false, &sync_timing::powerupdelay},
+    {"The minimum RX margin", SYNCTIMING_RXMARGIN, true, &sync_timing::rx_margin,
+     &sync_timing::rx_margin_for, rx_margin_formula},
+    {"The RX margin after re-synchronization", SYNCTIMING_RXMARGINRESYNC, true,
+     &sync_timing::rx_margin_after_resync, &sync_timing::rx_margin_after_resync_for,
+     rx_margin_after_resync_formula},
+    {"The radio XTAL prestart time", SYNCTIMING_RXTALPRESTART, true,
+     &sync_timing::radio_xtal_prestart},
 };
+
+const SyncTime* sync_time_of(int control) {
+    for (const SyncTime& time : sync_times)
+        if (time.control == control) return &time;
+    return nullptr;
+}
+
+// The time as the control shows it, s.
+double shown(const SyncTime& time) {
+    return time.in_ms ? ms_val(time.control) : sync_val(time.control);
+}
+
+void show(const SyncTime& time, double s) {
+    time.in_ms ? set_ms_val(time.control, s) : set_sync_val(time.control, s);
+}
+
+// What is set of the time, s: the value taken (the control's own before any), for an RX margin
+// the one typed while the inputs of its formula stay as they were, else its formula's for the
+// inputs in.
+double time_set(const SyncTime& time, sync_timing& s, const rxmargin_inputs& in) {
+    double& set = s.*time.set;
+    if (!time.formula) {
+        if (std::isnan(set)) set = shown(time);
+        return set;
+    }
+    if (!(s.*time.typed_for == in)) set = unset;
+    return std::isnan(set) ? time.formula(in) : set;
+}
 
 // The longest time, s, that the control holds while it checks its range; infinite otherwise.
 double longest_held(const SyncTime& time) {
@@ -194,7 +270,8 @@ double longest_held(const SyncTime& time) {
     double max = 0;
     GetCtrlAttribute(SynctimingPnlNum, time.control, ATTR_CHECK_RANGE, &checks);
     GetCtrlAttribute(SynctimingPnlNum, time.control, ATTR_MAX_VALUE, &max);
-    return checks ? max * time.seconds_per_unit : std::numeric_limits<double>::infinity();
+    if (!checks) return std::numeric_limits<double>::infinity();
+    return time.in_ms ? max * S_PER_MS : max;
 }
 
 // t (s) on whole ticks of f: rounded up, or down where up is more than the control holds.
@@ -215,23 +292,76 @@ AppliedLimit timer_limit(const char* what, double f) {
     return time_limit(what, "the wake-up timer", seconds_text(timer_max_time(f)));
 }
 
-// The six times of granularize_all_sync_times rounded to whole ticks, counting a time within
-// tolerance (s) of a whole tick as that tick.
+// "%.3f ms" of a time in s.
+std::string ms_text(double s) {
+    char text[std::numeric_limits<double>::max_exponent10 + 16];
+    std::snprintf(text, sizeof text, "%.3f ms", s * MS_PER_S);
+    return text;
+}
+
+// The range of the control in its unit, as the warnings name it.
+std::string range_text(const SyncTime& time) {
+    double min = 0, max = 0;
+    GetCtrlAttribute(SynctimingPnlNum, time.control, ATTR_MIN_VALUE, &min);
+    GetCtrlAttribute(SynctimingPnlNum, time.control, ATTR_MAX_VALUE, &max);
+    char text[64];
+    std::snprintf(text, sizeof text, "%g to %g ms", min, max);
+    return text;
+}
+
+// The six times of granularize_all_sync_times, each from what is set of it, rounded to whole
+// ticks, counting a time within tolerance (s) of a whole tick as that tick, and held to what
+// the slave counts in the synchronized mode. The panel shows them; a time that this holds is
+// told when the panel's value moves to the limit. With a tolerance, the times read back from
+// text, the tick is what is set from then on.
 AppliedLimits granularize_sync_times(double tolerance) {
     const double f = get_sync_timer_frequency();
+    const rxmargin_inputs in = rxmargin_inputs_in_use();
+    sync_timing s = state_get_sync_timing();
     AppliedLimits limits;
     for (const SyncTime& time : sync_times) {
-        const double t = time.get();
-        if (exceeds_timer(t, f, tolerance)) {
-            if (!slave_counts_sync_times()) continue;
+        const double t = time_set(time, s, in);
+        const bool beyond_timer = exceeds_timer(t, f, tolerance);
+        const double rounded =
+            beyond_timer && !slave_counts_sync_times() ? t : on_whole_ticks(time, t, f, tolerance);
+        if (tolerance > 0 && !beyond_timer && !std::isnan(s.*time.set)) s.*time.set = rounded;
+        const double before = sync_val(time.control);
+        show(time, rounded);
+        if (!slave_counts_sync_times() || sync_val(time.control) == before) continue;
+        if (beyond_timer)
             limits.add(timer_limit(time.name, f));
-        }
-        time.set(on_whole_ticks(time, t, f, tolerance));
+        else if (time.formula && t > longest_held(time))
+            limits.add({time.name, std::string(time.name) +
+                                       " that the packet period, the LPXOSC and the symbol rate "
+                                       "give, " +
+                                       ms_text(t) + ", is longer than the timing panel holds (" +
+                                       range_text(time) + ").\nIt has been limited to " +
+                                       ms_text(shown(time)) + "."});
     }
+    state_set_sync_timing(s);
     return limits;
 }
 
 } // namespace
+
+void take_sync_setting(int control) {
+    sync_timing s = state_get_sync_timing();
+    if (control == SYNCTIMING_REACQTO) {
+        s.resync_timeout = get_resync_timeout();
+    } else if (const SyncTime* time = sync_time_of(control)) {
+        s.*time->set = shown(*time);
+        if (time->typed_for) s.*time->typed_for = rxmargin_inputs_in_use();
+    } else {
+        return;
+    }
+    state_set_sync_timing(s);
+}
+
+void update_sync_rxmargins() {
+    sync_timing s = state_get_sync_timing();
+    s.rx_margin = s.rx_margin_after_resync = unset;
+    state_set_sync_timing(s);
+}
 
 AppliedLimits granularize_all_sync_times() {
     return granularize_sync_times(0.0);
@@ -241,16 +371,22 @@ AppliedLimits granularize_read_sync_times(double resolution) {
     return granularize_sync_times(resolution / 2);
 }
 
-AppliedLimits set_sync_rxmargins(double margin, double margin_after_resync) {
-    const double f = get_sync_timer_frequency();
+AppliedLimits set_read_rx_margins(std::optional<double> margin,
+                                  std::optional<double> margin_after_resync) {
     AppliedLimits limits;
-    if (slave_counts_sync_times()) {
-        if (exceeds_timer(margin, f)) limits.add(timer_limit(rx_margin_name, f));
-        if (exceeds_timer(margin_after_resync, f))
-            limits.add(timer_limit(rx_margin_after_resync_name, f));
+    for (const auto& [control, read] :
+         {std::pair{SYNCTIMING_RXMARGIN, margin},
+          std::pair{SYNCTIMING_RXMARGINRESYNC, margin_after_resync}}) {
+        if (!read) continue;
+        const SyncTime& time = *sync_time_of(control);
+        show(time, *read);
+        take_sync_setting(control);
+        if (sync_val(control) == *read * MS_PER_S) continue;
+        limits.add({time.name, std::string(time.name) +
+                                   " of the project lies beyond what the timing panel holds (" +
+                                   range_text(time) + ").\nIt has been limited to " +
+                                   ms_text(shown(time)) + "."});
     }
-    set_rx_margin(granularize_time(margin, f));
-    set_rx_margin_after_resync(granularize_time(margin_after_resync, f));
     return limits;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/applied_limits.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // A VCO calibration: 37 doubles. rangeborderpoly all zero means no calibration; a vcoipoly
@@ -26,7 +27,12 @@ extern vcocalib vcocalib_stored;
 vcocalib get_vcocalib();
 void set_vcocalib(vcocalib c);
 
-// Synchronous timing.
+// Synchronous timing. The times that the slave's wake-up timer counts, the re-synchronization
+// time-out and the RX margins keep what the user set (typed, read or set up) in the settings
+// record; the panel shows them rounded to whole ticks of the LPXOSC clock in use and held to
+// what the slave counts in the receive mode in use (granularize_all_sync_times,
+// limit_resync_timeout), so that a clock or mode changed and changed back gives them back.
+// Their setters set them; the getters return what the panel shows.
 double get_sync_packetperiod(); // s
 void set_sync_packetperiod(double s);
 double get_resync_timeout_after_powerup(); // s
@@ -35,7 +41,9 @@ int get_resync_after_N_lost_packets(); // packets
 void set_resync_after_N_lost_packets(int n);
 int get_resync_timeout(); // packet periods
 void set_resync_timeout(int n);
-double get_resync_pause(); // s
+int get_resync_timeout_as_set(); // packet periods
+void show_resync_timeout(int n); // leaves what is set
+double get_resync_pause();       // s
 void set_resync_pause(double s);
 double get_lpxoscfrequency(); // Hz
 void set_lpxoscfrequency(double hz);
@@ -43,31 +51,42 @@ double get_lposc_ppm(); // ppm
 void set_lposc_ppm(double ppm);
 double get_powerupdelay(); // s
 void set_powerupdelay(double s);
-// The panel shows these three in ms.
+// The panel shows these three in ms. An RX margin set (typed or read) holds while the packet
+// period in use, the LPXOSC clock and precision and the symbol rate stay as they were; with
+// any of them changed, or none set, the margin is its formula's (compute_rxmargin).
 double get_rx_margin(); // s
 void set_rx_margin(double s);
 double get_rx_margin_after_resync(); // s
 void set_rx_margin_after_resync(double s);
 double get_radio_xtal_prestart(); // s
 void set_radio_xtal_prestart(double s);
+// What the control (a time, the re-synchronization time-out or an RX margin) holds, as the user
+// typed it, is what is set of it; any other control is left alone.
+void take_sync_setting(int control);
+// Both RX margins from now on their formula's: margins set by hand are given up. The next
+// rounding of the times shows them.
+void update_sync_rxmargins();
+// The RX margins that a state file gives (s), set and held to the panel's range; each one held
+// is returned as limited.
+AppliedLimits set_read_rx_margins(std::optional<double> margin,
+                                  std::optional<double> margin_after_resync);
 
 // Wake-up timer prescaler code with the LPXOSC: ticks at LPXOSC / 2^(code - 1).
 int get_wt_prescaler_lpxosc();
 // Tick frequency of the LPXOSC wake-up timer, Hz.
 double get_sync_timer_frequency();
-// Rounds the power-up time-out, resync pause, LPXOSC settling time, both RX margins and the
-// crystal prestart time up to whole wake-up timer ticks, or down to the last tick within what
-// the control holds. In the synchronized mode a time longer than the timer counts is shortened
-// to its limit, and returned as limited; in the others it is kept.
+// Shows the power-up time-out, resync pause, LPXOSC settling time, both RX margins and the
+// crystal prestart time from what is set of them, rounded up to whole wake-up timer ticks, or
+// down to the last tick within what the control holds. In the synchronized mode a time longer
+// than the timer counts is shown at its limit, and an RX margin longer than its control holds
+// at that; either is returned as limited when the panel's value moves there. In the other modes
+// a time longer than the timer counts is shown as set.
 AppliedLimits granularize_all_sync_times();
 // After a state file has been applied, with its timer clock: the same six times, read back
 // from text that keeps seconds to resolution (s). A time within half the resolution of a
 // whole tick goes onto that tick, the one it was saved on while a tick is no shorter than the
-// resolution; any other is rounded up.
+// resolution; any other is rounded up. What is shown is what is set from then on.
 AppliedLimits granularize_read_sync_times(double resolution);
-// Both RX margins (s), rounded up to whole ticks; in the synchronized mode one longer than
-// the timer counts is returned as limited.
-AppliedLimits set_sync_rxmargins(double margin, double margin_after_resync);
 
 // Receiver start-up time: boost + settling + offset acquisition + coarse AGC, s.
 double get_rx_startup_time();

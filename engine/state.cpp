@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace {
@@ -30,6 +31,9 @@ namespace {
 constexpr StateRecord initial_state = [] {
     StateRecord s{};
     s.framing_part.framingmode = FRAMINGMODE_RAW;
+    constexpr double unset = std::numeric_limits<double>::quiet_NaN();
+    const rxmargin_inputs no_inputs = {unset, unset, unset, unset};
+    s.sync_part = {unset, unset, unset, unset, unset, unset, unset, no_inputs, no_inputs};
     return s;
 }();
 
@@ -148,8 +152,33 @@ double state_get_packetper() {
     return state.mode_part.packetper;
 }
 
+namespace {
+
+// 0 or below is stored as 1.0.
+double packetper_held(double s) {
+    return ui::held_in_range(MainPnlNum, MAINPNL_PACKETGAP, s > 0.0 ? s : 1.0);
+}
+
+} // namespace
+
 void state_set_packetper(double s) {
-    state.mode_part.packetper = ui::held_in_range(MainPnlNum, MAINPNL_PACKETGAP, s > 0.0 ? s : 1.0);
+    state.mode_part.requested_packetper = state.mode_part.packetper = packetper_held(s);
+}
+
+double state_get_requested_packetper() {
+    return state.mode_part.requested_packetper;
+}
+
+void state_set_packetper_in_use(double s) {
+    state.mode_part.packetper = packetper_held(s);
+}
+
+sync_timing state_get_sync_timing() {
+    return state.sync_part;
+}
+
+void state_set_sync_timing(const sync_timing& t) {
+    state.sync_part = t;
 }
 
 double state_get_maxafc_innerouter() {

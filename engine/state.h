@@ -1,6 +1,7 @@
 #pragma once
 // The settings record: the settings that no panel control holds.
-// Initially every field is 0 except framingmode = FRAMINGMODE_RAW; state_reset puts it back.
+// Initially every field is 0 except framingmode = FRAMINGMODE_RAW and the synchronized slave's
+// timing, NaN; state_reset puts it back.
 #include <cstdint>
 #include <string>
 
@@ -19,9 +20,12 @@ inline constexpr int RXMODE_SYNC = 2; // synchronized
 struct mode {
     int txmode;       // TXMODE_*
     int rxmode;       // RXMODE_*
-    double packetper; // s, above 0 once set
+    double packetper; // s, in use: the requested period held to what the mode's firmware counts
     int ack;          // 0/1
     int ack_nr_retx;  // maximum number of retransmissions
+    // s, as the user set it (typed or read), raised to what the exchange needs and never
+    // lowered by the rules: a receive mode that counts more gives it back. Above 0 once set.
+    double requested_packetper;
 };
 
 // Framing modes (framing.framingmode).
@@ -90,6 +94,33 @@ struct framing {
     int insert_counter;  // 0/1
 };
 
+// The inputs of the RX margins' formula: the packet period in use (s), the LPXOSC timer's
+// clock (Hz) and precision (ppm), the symbol rate (symbols/s).
+struct rxmargin_inputs {
+    double packetper;
+    double lpxosc;
+    double ppm;
+    double br;
+    bool operator==(const rxmargin_inputs&) const = default;
+};
+
+// The synchronized slave's timing as the user set it (typed, read or set up), before the timing
+// panel shows it rounded to whole LPXOSC ticks and held to what the slave counts in the receive
+// mode in use. NaN until set: the control's own value counts then.
+struct sync_timing {
+    double timeout_after_powerup; // s
+    double resync_pause;          // s
+    double powerupdelay;          // s
+    double radio_xtal_prestart;   // s
+    double resync_timeout;        // packet periods, a whole number
+    // The RX margins typed by hand (s), each for the inputs of its formula when it was typed,
+    // while those stay; NaN: the formula's.
+    double rx_margin;
+    double rx_margin_after_resync;
+    rxmargin_inputs rx_margin_for;
+    rxmargin_inputs rx_margin_after_resync_for;
+};
+
 struct StateRecord {
     mode mode_part;
     int compiler;            // 0 SDCC, 1 IAR
@@ -114,6 +145,7 @@ struct StateRecord {
     int8_t wor_rssiabsthr;     // dBm
     int8_t wor_rssirelthr;     // dB above the background
     framing framing_part;
+    sync_timing sync_part;
 };
 
 extern StateRecord state;
@@ -135,8 +167,13 @@ int state_get_txmode();
 void state_set_txmode(int v);
 int state_get_rxmode();
 void state_set_rxmode(int v);
-double state_get_packetper();
-void state_set_packetper(double s); // 0 or below is stored as 1.0
+double state_get_packetper(); // s, in use
+// The period that the user sets (typed or read), or that the rules raise it to, s: requested
+// and in use until the rules hold it; 0 or below is stored as 1.0.
+void state_set_packetper(double s);
+double state_get_requested_packetper(); // s
+// The period in use, held by the rules to what the mode's firmware counts (limit_packet_period).
+void state_set_packetper_in_use(double s);
 int state_get_ack();
 void state_set_ack(int v);
 int state_get_ack_nr_retx();
@@ -264,6 +301,9 @@ uint8_t state_get_counter_pos();
 void state_set_counter_pos(int v);
 int state_get_insert_counter();
 void state_set_insert_counter(int v);
+
+sync_timing state_get_sync_timing();
+void state_set_sync_timing(const sync_timing& t);
 
 // Stores at most STATE_PAYLOAD_MAX bytes of data; a null data pointer stores none.
 void state_set_payload_and_len(const uint8_t* data, unsigned len);

@@ -67,7 +67,7 @@ AppliedLimits housekeeping_state() {
     set_total_packetlen_ms(compute_total_packetlen_ms(0));
     limits.add(check_packetper());
     limits.add(limit_packet_period());
-    limits.add(follow_packet_period());
+    follow_packet_period();
     limits.add(granularize_all_sync_times());
     limits.add(limit_resync_timeout());
     return limits;
@@ -275,44 +275,46 @@ AppliedLimit exchange_longer_than_period(double needed, const LongestPeriod& lon
 
 AppliedLimits check_packetper() {
     const double needed = needed_packet_period();
-    const double period = state_get_packetper();
-    if (!(needed > period)) return {};
+    const double requested = state_get_requested_packetper();
+    if (!(needed > requested)) return {};
     const LongestPeriod longest = longest_packet_period();
     if (!(needed > longest.s)) {
         state_set_packetper(on_whole_ns(needed));
         return {};
     }
-    // A period beyond the longest is lowered by limit_packet_period, which tells it.
-    if (period > longest.s) return {};
+    // A requested period beyond the longest is held by limit_packet_period, which tells it.
+    if (requested > longest.s) return {};
     state_set_packetper(longest.s);
-    return exchange_longer_than_period(needed, longest, period < longest.s);
+    return exchange_longer_than_period(needed, longest, requested < longest.s);
 }
 
 AppliedLimits limit_packet_period() {
     const LongestPeriod longest = longest_packet_period();
-    if (!(state_get_packetper() > longest.s)) return {};
-    state_set_packetper(longest.s);
+    const double requested = state_get_requested_packetper();
+    const double before = state_get_packetper();
+    state_set_packetper_in_use(std::min(requested, longest.s));
+    if (!(requested > longest.s)) return {};
+    const bool moved = state_get_packetper() != before;
     const double needed = needed_packet_period();
-    if (needed > longest.s) return exchange_longer_than_period(needed, longest, true);
-    // Longer than the panels take only comes from the engine's own callers: held as typed.
-    if (longest.by == PeriodBound::Panels) return {};
+    if (needed > longest.s) return exchange_longer_than_period(needed, longest, moved);
+    // Told when the period in use moves to the limit. Longer than the panels take only comes
+    // from the engine's own callers: held as typed.
+    if (!moved || longest.by == PeriodBound::Panels) return {};
     return time_limit(packet_period, firmware, seconds_text(longest.s));
 }
 
-AppliedLimits follow_packet_period() {
-    // Outside the synchronized mode the timing panel keeps its own period, which no firmware
-    // counts until that mode is chosen.
-    if (state_get_rxmode() != RXMODE_SYNC || get_sync_packetperiod() == state_get_packetper())
-        return {};
+void follow_packet_period() {
     set_sync_packetperiod(state_get_packetper());
-    return update_sync_rxmargins();
 }
 
 AppliedLimits limit_resync_timeout() {
-    if (state_get_rxmode() != RXMODE_SYNC) return {};
-    const int longest = max_resync_timeout(state_get_packetper(), get_lpxoscfrequency());
-    if (get_resync_timeout() <= longest) return {};
-    set_resync_timeout(longest);
+    const int set = get_resync_timeout_as_set();
+    const int longest = state_get_rxmode() == RXMODE_SYNC
+                            ? max_resync_timeout(state_get_packetper(), get_lpxoscfrequency())
+                            : INT_MAX;
+    const int before = get_resync_timeout();
+    show_resync_timeout(std::min(set, longest));
+    if (!(set > longest) || get_resync_timeout() == before) return {};
     return time_limit("The re-synchronization time-out", firmware,
                       std::to_string(longest) + " packet periods");
 }

@@ -38,22 +38,23 @@ void clear_unused_addr_mask();
 void restrict_percounter_pos();
 // With the counter on, its two payload bytes become 0.
 void blank_percounter_bytes();
-// The packet period (s) is at least 1.2 times the packet's air time, with acknowledgement
-// and retransmissions, but no longer than the panels take and the mode's firmware counts (the
-// synchronized slave's ticks and deviation bound, a periodic master's timer ticks). The minimum
-// is rounded up to a whole ns, which the state file holds. When the exchange needs more than
-// the longest, the period is raised to the longest, and every run of the rules that finds it
-// so tells it, moved or not (held only when moved): the link cannot work this way.
+// The requested packet period (s) is raised to at least 1.2 times the packet's air time, with
+// acknowledgement and retransmissions, but no further than the panels take and the mode's
+// firmware counts (the synchronized slave's ticks and deviation bound, a periodic master's
+// timer ticks); it is never lowered. The minimum is rounded up to a whole ns, which the state
+// file holds. When the exchange needs more than the longest, the period is raised to the
+// longest, and every run of the rules that finds it so tells it, moved or not (held only when
+// moved): the link cannot work this way.
 AppliedLimits check_packetper();
-// A packet period longer than the mode's firmware counts is limited to the longest it counts;
-// told as check_packetper tells it when the exchange needs more.
+// The packet period in use: the requested one, held to the longest that the mode's firmware
+// counts. Returned as limited when the period in use moves to that longest, and told as
+// check_packetper tells it whenever the exchange needs more than that longest.
 AppliedLimits limit_packet_period();
-// In the synchronized mode, where the timing panel's period is not the rules' (changed by
-// them, or read apart from it): the panel shows the rules' period, and the receive margins are
-// computed for it.
-AppliedLimits follow_packet_period();
-// In the synchronized mode, the re-synchronization time-out held to the packet periods whose
-// window the slave's uint32_t ticks count.
+// The timing panel shows the period in use.
+void follow_packet_period();
+// The re-synchronization time-out as set, held in the synchronized mode to the packet periods
+// whose window the slave's uint32_t ticks count; returned as limited when the panel's value
+// moves there.
 AppliedLimits limit_resync_timeout();
 // The times that the firmware counts in small C types, held to what those hold in the modes
 // that use them: the channel-state period in 16-bit ticks of the slave's wake-up timer (where

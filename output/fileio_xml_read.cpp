@@ -515,7 +515,7 @@ void read_framing(pugi::xml_node s) {
 
 void read_synctiming(pugi::xml_node s) {
     // The panel's period is the record's, read with the mode; the margins read below belong to
-    // it, and the rules keep them while the period stays.
+    // it and to the clock and rate read before them, and hold while those stay.
     set_sync_packetperiod(state_get_packetper());
     if (const auto v = read_lf(s, "LPOSCFREQUENCY")) set_lpxoscfrequency(*v);
     if (const auto v = read_lf(s, "LPOSCPPM")) set_lposc_ppm(*v);
@@ -525,8 +525,7 @@ void read_synctiming(pugi::xml_node s) {
     if (const auto v = read_d(s, "RESYNCTIMEOUT")) set_resync_timeout(*v);
     if (const auto v = read_lf(s, "RESYNCPAUSE")) set_resync_pause(*v);
     if (const auto v = read_lf(s, "RADIOXTALPRESTART")) set_radio_xtal_prestart(*v);
-    if (const auto v = read_lf(s, "RXMARGIN")) set_rx_margin(*v);
-    if (const auto v = read_lf(s, "RXMARGINRESYNC")) set_rx_margin_after_resync(*v);
+    note_applied_limits(set_read_rx_margins(read_lf(s, "RXMARGIN"), read_lf(s, "RXMARGINRESYNC")));
 }
 
 void read_vcocal(pugi::xml_node s) {

@@ -162,7 +162,7 @@ int packetgap_CB(int, int, int event, void*, int, int) {
         set_internalversion();
     }
     state_set_packetper(gui_get_mainpnl_packetper());
-    note_applied_limits(update_sync_rxmargins());
+    update_sync_rxmargins();
     modified();
     return 0;
 }

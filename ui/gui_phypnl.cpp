@@ -111,7 +111,7 @@ int br_CB(int, int, int event, void*, int, int) {
     set_optimal_dev_and_bw();
     set_default_chbw();
     if (state_get_rxmode() == RXMODE_WOR) adjust_prealen();
-    note_applied_limits(update_sync_rxmargins());
+    update_sync_rxmargins();
     modified();
     return 0;
 }

@@ -21,35 +21,40 @@ void InitSynctimingPnl() {
     set_lposc_ppm(200.0);
     set_powerupdelay(3.0);
     set_radio_xtal_prestart(0.0015);
-    // The set-up clock counts every set-up time.
-    note_applied_limits(granularize_all_sync_times());
-    note_applied_limits(update_sync_rxmargins());
+    update_sync_rxmargins();
+    // The set-up clock counts every set-up time; what the margins of the project before would
+    // be held to is not this project's to tell.
+    static_cast<void>(granularize_all_sync_times());
 }
 
-// A change of the period, the clock or its precision computes both margins anew; every change
-// runs the rules, which limit what the firmware counts and keep the times on whole ticks.
+// A commit of the period, the clock or its precision gives the margins back to their formula;
+// what is typed into the others is set as typed. Every change runs the rules, which limit what
+// the firmware counts and show the times on whole ticks.
 int syncper_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     state_set_packetper(get_sync_packetperiod());
-    note_applied_limits(update_sync_rxmargins());
+    update_sync_rxmargins();
     modified();
     return 0;
 }
 
-int csync_CB(int, int, int event, void*, int, int) {
-    if (event == EVENT_COMMIT) modified();
+int csync_CB(int, int control, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    take_sync_setting(control);
+    modified();
     return 0;
 }
 
 int lposc_CB(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    note_applied_limits(update_sync_rxmargins());
+    update_sync_rxmargins();
     modified();
     return 0;
 }
 
-int rxmargin_CB(int, int, int event, void*, int, int) {
+int rxmargin_CB(int, int control, int event, void*, int, int) {
     if (event == EVENT_COMMIT) {
+        take_sync_setting(control);
         modified();
     } else if (event == EVENT_LEFT_DOUBLE_CLICK) {
         SetCtrlAttribute(SynctimingPnlNum, SYNCTIMING_RXMARGIN, ATTR_CTRL_MODE, VAL_HOT);

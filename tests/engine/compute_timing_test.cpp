@@ -447,34 +447,44 @@ TEST_F(PacketTimingTest, SyncReceiveMargins) {
     }
 }
 
-TEST_F(PacketTimingTest, UpdateSyncMarginsRoundsToTimerTicks) {
+TEST_F(PacketTimingTest, SyncMarginsAreTheirFormulasRoundedToTimerTicks) {
     state_set_packetper(1.0);
     set_lposc_ppm(50.0);
     set_lpxoscfrequency(32768.0);
-    EXPECT_TRUE(update_sync_rxmargins().empty());
+    update_sync_rxmargins();
+    EXPECT_TRUE(granularize_all_sync_times().empty());
     EXPECT_DOUBLE_EQ(get_rx_margin(), 14 / 32768.0);
     EXPECT_DOUBLE_EQ(get_rx_margin_after_resync(), 53 / 32768.0);
 }
 
-// The margins of the longest period and the least precise clock the panels take fit the
-// timer; typed margins beyond it are limited, in the synchronized mode only.
-TEST_F(PacketTimingTest, SyncMarginsLongerThanTheTimerAreLimitedInTheSyncMode) {
-    state_set_rxmode(RXMODE_SYNC);
+// The margins of the longest period and the least precise clock that the panels take, 1992 s
+// after re-synchronization, are held to the 10000 ms that their control holds: told in the
+// synchronized mode, where the slave counts them, once, when the panel's value moves there.
+TEST_F(PacketTimingTest, SyncMarginsBeyondTheirControlAreHeldAndToldInTheSyncMode) {
     state_set_packetper(86400.0);
     set_lpxoscfrequency(1e6);
     set_lposc_ppm(10000.0);
-    EXPECT_TRUE(update_sync_rxmargins().empty());
-    EXPECT_LE(get_rx_margin_after_resync(), timer_max_time(1e6));
-
-    const AppliedLimits limits = set_sync_rxmargins(5000.0, 6000.0);
-    ASSERT_EQ(limits.items().size(), 2u);
-    EXPECT_EQ(limits.items()[0].setting, "The minimum RX margin");
-    EXPECT_EQ(limits.items()[1].setting, "The RX margin after re-synchronization");
-    EXPECT_DOUBLE_EQ(get_rx_margin(), timer_max_time(1e6));
-    EXPECT_DOUBLE_EQ(get_rx_margin_after_resync(), timer_max_time(1e6));
-
-    state_set_rxmode(RXMODE_CONTINUOUS);
-    EXPECT_TRUE(set_sync_rxmargins(5000.0, 6000.0).empty());
+    update_sync_rxmargins();
+    for (const int rxmode : {RXMODE_CONTINUOUS, RXMODE_SYNC}) {
+        SCOPED_TRACE(rxmode);
+        state_set_rxmode(rxmode);
+        set_rx_margin(0.001);
+        set_rx_margin_after_resync(0.001);
+        update_sync_rxmargins();
+        const AppliedLimits limits = granularize_all_sync_times();
+        EXPECT_EQ(get_rx_margin(), 10.0);
+        EXPECT_EQ(get_rx_margin_after_resync(), 10.0);
+        if (rxmode != RXMODE_SYNC) {
+            EXPECT_TRUE(limits.empty()) << limits.text();
+            continue;
+        }
+        ASSERT_EQ(limits.items().size(), 2u);
+        EXPECT_EQ(limits.items()[1].message,
+                  "The RX margin after re-synchronization that the packet period, the LPXOSC "
+                  "and the symbol rate give, 1991677.300 ms, is longer than the timing panel "
+                  "holds (0 to 10000 ms).\nIt has been limited to 10000.000 ms.");
+        EXPECT_TRUE(granularize_all_sync_times().empty());
+    }
 }
 
 // The longest setting whose count fits its constant, at the exact boundary: it fits, one

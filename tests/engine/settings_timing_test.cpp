@@ -141,6 +141,7 @@ TEST_F(TimingSettingsTest, RoundingToTicksKeepsWholeTicksAndIsIdempotent) {
     // The panel value after one rounding; a second rounding must leave it as it is.
     const auto round_twice = [](const SyncTime& st, double typed) {
         EXPECT_EQ(SetCtrlVal(SynctimingPnlNum, st.control, typed), 0);
+        take_sync_setting(st.control);
         (void)granularize_all_sync_times();
         const double once = control<double>(SynctimingPnlNum, st.control);
         EXPECT_TRUE(granularize_all_sync_times().empty());
@@ -183,10 +184,13 @@ TEST_F(TimingSettingsTest, RoundingLimitsATimeLongerThanTheTimerCountsInTheSyncM
         state_set_rxmode(rxmode);
         for (const SyncTime& st : sync_times) {
             SCOPED_TRACE(std::string(st.name) + " in receive mode " + std::to_string(rxmode));
-            for (const SyncTime& other : sync_times)
+            for (const SyncTime& other : sync_times) {
                 SetCtrlVal(SynctimingPnlNum, other.control, 1.0);
+                take_sync_setting(other.control);
+            }
             EXPECT_TRUE(granularize_all_sync_times().empty());
             SetCtrlVal(SynctimingPnlNum, st.control, 1e10);
+            take_sync_setting(st.control);
             const double typed = control<double>(SynctimingPnlNum, st.control);
             const AppliedLimits limits = granularize_all_sync_times();
             if (typed / st.unit <= longest) {
@@ -214,7 +218,7 @@ TEST_F(TimingSettingsTest, RoundingLimitsATimeLongerThanTheTimerCountsInTheSyncM
 TEST_F(TimingSettingsTest, RoundingAtTheControlsMaximumStaysWithinIt) {
     state_set_rxmode(RXMODE_SYNC);
     set_lpxoscfrequency(32768.0);
-    SetCtrlVal(SynctimingPnlNum, SYNCTIMING_PUDELAY, 65.535);
+    set_powerupdelay(65.535);
     EXPECT_TRUE(granularize_all_sync_times().empty());
     const double held = control<double>(SynctimingPnlNum, SYNCTIMING_PUDELAY);
     EXPECT_DOUBLE_EQ(held, 2147450.0 / 32768.0);

@@ -9,24 +9,15 @@
 #include "engine/state.h"
 #include "engine/state_rules.h"
 #include "output/fileio.h"
-#include "platform/ui/model.h"
-#include "platform/ui/uir.h"
-#include "support/accepting_frontend.h"
 #include "support/panel_snapshot.h"
-#include "support/project_fixture.h"
-#include "ui/gui_newprojectpnl.h"
+#include "support/user_actions.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,18 +25,13 @@
 namespace {
 
 using ::testing::IsEmpty;
-using testsupport::AcceptingFrontEnd;
+using testsupport::Act;
+using testsupport::Dice;
+using testsupport::differing_lines;
+using testsupport::kStarts;
 using testsupport::panel_snapshot;
-
-enum class Act { Type, Click, DoubleClick };
-
-// One user action on a control of a panel, by the panel's handle.
-struct Step {
-    const int* panel;
-    int control;
-    Act act;
-    double value = 0; // typed; an int control takes it as an int
-};
+using testsupport::Start;
+using testsupport::Step;
 
 // What a random sequence may do, and how often, against the others that the panels allow then.
 struct Choice {
@@ -83,122 +69,8 @@ const Choice kChoices[] = {
     {&WORPnlNum, WORPNL_WORPER, Act::Type, 3},
 };
 
-// The receive modes that the sequences start from, by their boxes on the main panel; the
-// synchronized mode brings the LPXOSC-timed transmit that the rules force.
-struct Start {
-    const char* name;
-    int rx_box;
-};
-const Start kStarts[] = {
-    {"continuous", MAINPNL_RXCONT},
-    {"wake-on-radio", MAINPNL_WOR},
-    {"synchronized", MAINPNL_RXSYNC},
-};
 constexpr std::uint32_t kSeeds[] = {1, 2, 3, 4, 5};
 constexpr int kActionsPerSequence = 40;
-
-// Draws from the raw numbers of the engine, which are the same with every standard library.
-class Dice {
-  public:
-    explicit Dice(std::uint32_t seed) : gen_(seed) {}
-    std::size_t below(std::size_t n) { return gen_() % n; }
-    double unit() { return gen_() / 4294967295.0; }
-    double between(double lo, double hi) { return lo + (hi - lo) * unit(); }
-
-  private:
-    std::mt19937 gen_;
-};
-
-const uir::Control& def_of(const Step& s) {
-    return ui::find_control(*s.panel, s.control)->def;
-}
-
-bool takes_int(const Step& s) {
-    return def_of(s).type != uir::ValueType::Double;
-}
-
-// The shortest text that reads back as v.
-std::string number_text(double v) {
-    std::array<char, 32> chars{};
-    return std::string(chars.data(), std::to_chars(chars.begin(), chars.end(), v).ptr);
-}
-
-std::string describe(const Step& s) {
-    const std::string& name = def_of(s).constant;
-    switch (s.act) {
-    case Act::Type:
-        return name + " typed " + number_text(s.value);
-    case Act::Click:
-        return name + " clicked";
-    case Act::DoubleClick:
-        return name + " double-clicked";
-    }
-    return name;
-}
-
-// What the user can do with the control now: its panel and the control shown and not dimmed,
-// and for typing, not an indicator.
-bool can_do(const Choice& c) {
-    int shown = 0, visible = 0, dimmed = 1, mode = VAL_INDICATOR;
-    GetPanelAttribute(*c.panel, ATTR_VISIBLE, &shown);
-    GetCtrlAttribute(*c.panel, c.control, ATTR_VISIBLE, &visible);
-    GetCtrlAttribute(*c.panel, c.control, ATTR_DIMMED, &dimmed);
-    GetCtrlAttribute(*c.panel, c.control, ATTR_CTRL_MODE, &mode);
-    return shown && visible && !dimmed && (c.act != Act::Type || mode == VAL_HOT);
-}
-
-// A value for the control, as typed: mostly within its range, drawn evenly over the decades of a
-// wide one and with a few digits after the point, sometimes at its ends, and sometimes beyond
-// them, which a control that checks its range holds and the rules limit in the others.
-double typed_value(Dice& dice, const Step& s) {
-    double lo = 0, hi = 0;
-    GetCtrlAttribute(*s.panel, s.control, ATTR_MIN_VALUE, &lo);
-    GetCtrlAttribute(*s.panel, s.control, ATTR_MAX_VALUE, &hi);
-    const double span = std::max(hi - lo, 1.0);
-    double v = 0;
-    switch (dice.below(10)) {
-    case 0:
-        v = lo;
-        break;
-    case 1:
-        v = hi;
-        break;
-    case 2:
-        v = lo - span * dice.unit();
-        break;
-    case 3:
-        v = hi + span * dice.unit();
-        break;
-    default: {
-        const double floor = std::max(lo, hi * 1e-6);
-        v = lo >= 0 && hi > 1000 * floor && dice.below(2)
-                ? std::exp(dice.between(std::log(floor), std::log(hi)))
-                : dice.between(lo, hi);
-    }
-    }
-    const int digits = takes_int(s) ? 0 : static_cast<int>(dice.below(def_of(s).precision + 2));
-    const double scale = std::pow(10.0, digits);
-    v = std::round(v * scale) / scale;
-    // Typed into the packet period this number switches the extended mode on.
-    if (s.control == MAINPNL_PACKETGAP && v == 9813.0) v = 9812.0;
-    return v;
-}
-
-// The lines of b that differ from those of a, numbered from 1.
-std::vector<std::string> differing_lines(const std::string& a, const std::string& b) {
-    std::istringstream in_a(a), in_b(b);
-    std::vector<std::string> diff;
-    std::string la, lb;
-    for (int n = 1; in_a || in_b; ++n) {
-        const bool got_a = static_cast<bool>(std::getline(in_a, la));
-        const bool got_b = static_cast<bool>(std::getline(in_b, lb));
-        if (!got_a) la = "(none)";
-        if (!got_b) lb = "(none)";
-        if ((got_a || got_b) && la != lb)
-            diff.push_back(std::to_string(n) + ": " + la + "  ->  " + lb);
-    }
-    return diff;
-}
 
 using Bytes = std::vector<unsigned char>;
 Bytes bytes_of_state() {
@@ -215,50 +87,17 @@ std::vector<std::size_t> differing_bytes(const Bytes& a, const Bytes& b) {
     return diff;
 }
 
-class ActionSequences : public testsupport::ProjectFixture {
-  protected:
-    void TearDown() override {
-        RecordProperty("warnings", warnings_);
-        ProjectFixture::TearDown();
-    }
+bool can_do(const Choice& c) {
+    return testsupport::can_do(c.panel, c.control, c.act);
+}
 
-    // The template project in the start's receive mode, with the panels of the sequences open.
+class ActionSequences : public testsupport::UserActionFixture {
+  protected:
+    // Margins unlocked in an earlier sequence stay so: the steps say it, to be replayed.
     void begin(const Start& start) {
-        trace_.clear();
-        open_project(ui_, template_state_);
-        EXPECT_THAT(std::exchange(ui_.messages, {}), IsEmpty()) << "opening the template";
-        for (const int panel : {PhyPnlNum, FramingPnlNum, SynctimingPnlNum})
-            DisplayPanel(panel);
-        apply({&MainPnlNum, start.rx_box, Act::Click});
-        // Margins unlocked in an earlier sequence stay so: the steps say it, to be replayed.
+        UserActionFixture::begin(start);
         if (can_do({&SynctimingPnlNum, SYNCTIMING_RXMARGIN, Act::Type, 0}))
             apply({&SynctimingPnlNum, SYNCTIMING_RXMARGIN, Act::DoubleClick});
-    }
-
-    // The action, and what it said: warnings only, at most one.
-    void apply(const Step& s) {
-        trace_.push_back(describe(s));
-        switch (s.act) {
-        case Act::Type:
-            if (takes_int(s))
-                ui_.commit_value(*s.panel, s.control, static_cast<int>(s.value));
-            else
-                ui_.commit_value(*s.panel, s.control, s.value);
-            break;
-        case Act::Click:
-            ui_.click(*s.panel, s.control);
-            break;
-        case Act::DoubleClick:
-            ui_.double_click(*s.panel, s.control);
-            break;
-        }
-        const std::vector<std::string> said = std::exchange(ui_.messages, {});
-        EXPECT_LE(said.size(), 1u) << "one action, one message";
-        said_ = said.empty() ? "" : said.front();
-        for (const std::string& m : said) {
-            EXPECT_EQ(m.rfind("Warning: ", 0), 0u) << m;
-            ++warnings_;
-        }
     }
 
     // One of the actions that the panels allow now, drawn by weight.
@@ -299,21 +138,9 @@ class ActionSequences : public testsupport::ProjectFixture {
             << "panel lines that a second pass changed";
     }
 
-    // The state file and the generated files that Save wrote.
-    std::vector<std::pair<std::string, std::string>> saved_files() const {
-        std::vector<std::pair<std::string, std::string>> files = {
-            {STATE_FILE_NAME, project_dir_.text_of(STATE_FILE_NAME).value_or("")}};
-        for (const char* name : {"config.c", "configmaster.c", "configslave.c"})
-            files.emplace_back(name, generated(name));
-        return files;
-    }
-    void expect_saved(const std::vector<std::pair<std::string, std::string>>& files,
-                      const char* how) {
+    void expect_saved(const testsupport::SavedFiles& files, const char* how) {
         EXPECT_EQ(saveout(0), 0) << how;
-        const auto again = saved_files();
-        for (std::size_t i = 0; i < files.size(); ++i)
-            EXPECT_THAT(differing_lines(files[i].second, again[i].second), IsEmpty())
-                << files[i].first << ", " << how;
+        EXPECT_THAT(differing_files(files, saved_files()), IsEmpty()) << how;
     }
 
     // Calculate and Save; every constant in its type; Open of what was saved says only what
@@ -336,31 +163,19 @@ class ActionSequences : public testsupport::ProjectFixture {
         expect_saved(files, "saved after Calculate");
     }
 
-    // The failed checks of the test so far.
-    static int failures() {
-        const ::testing::TestResult& r =
-            *::testing::UnitTest::GetInstance()->current_test_info()->result();
-        int n = 0;
-        for (int i = 0; i < r.total_part_count(); ++i)
-            n += r.GetTestPartResult(i).failed();
-        return n;
-    }
-
     // The steps, each followed by the check of the rules; then the checks of Save and Open.
     // A failure names the steps that led to it, and ends the sequence.
     template <class Next> void run(const Start& start, int steps, Next next) {
         const int failures_before = failures();
         const auto failed_here = [&](const char* what) {
             if (failures() == failures_before) return false;
-            std::string text;
-            for (const std::string& t : trace_)
-                text += "\n  " + t;
-            ADD_FAILURE() << what << " from " << start.name << ", after:" << text;
+            ADD_FAILURE() << what << " from " << start.name << ", after:" << trace_text();
             return true;
         };
         begin(start);
         for (int i = 0; i < steps; ++i) {
-            apply(next(i));
+            const std::vector<std::string> said = apply(next(i));
+            said_ = said.empty() ? "" : said.front();
             expect_rules_settled();
             if (failed_here("the rules")) return;
         }
@@ -368,10 +183,7 @@ class ActionSequences : public testsupport::ProjectFixture {
         failed_here("save and open");
     }
 
-    AcceptingFrontEnd ui_;
-    std::vector<std::string> trace_; // the steps of the sequence so far
-    std::string said_;               // the message of the last action; "" for none
-    int warnings_ = 0;
+    std::string said_; // the message of the last action; "" for none
 };
 
 TEST_F(ActionSequences, RandomSequencesLeaveSettledRulesAndAProjectThatReopensAsSaved) {

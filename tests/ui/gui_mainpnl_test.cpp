@@ -29,7 +29,7 @@ class MainPanel : public testsupport::ToolFixture {
     void SetUp() override {
         ToolFixture::SetUp();
         register_gui_mainpnl_callbacks();
-        state.mode_part = {0, 0, 10.0, 0, 0};
+        state.mode_part = {0, 0, 10.0, 0, 0, 10.0};
         state.compiler = 0;
         projectdir = dir_ / "prj";
         start();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -56,6 +57,12 @@ class SyncTiming : public testsupport::ToolFixture {
         state_set_rxmode(RXMODE_SYNC);
         state_set_packetper(get_sync_packetperiod());
         set_wlstate(WlState::Saved);
+        DisplayPanel(SynctimingPnlNum);
+    }
+
+    // Continuous receive on the main panel, with the timing panel shown again.
+    void to_continuous() {
+        fe_.click(MainPnlNum, MAINPNL_RXCONT);
         DisplayPanel(SynctimingPnlNum);
     }
 };
@@ -125,8 +132,9 @@ TEST_F(SyncTiming, ClockChangesReplaceHandTypedMarginsByComputedOnes) {
         EXPECT_LT(get_rx_margin(), 0.009);
         EXPECT_EQ(wlstate, WlState::Modified);
     }
-    // The other times follow the new clock's ticks.
-    EXPECT_DOUBLE_EQ(get_radio_xtal_prestart(), 49 / 32000.0);
+    // The other times follow the new clock's ticks from what was set: 1.5 ms is 48 ticks of
+    // 32000 Hz, where the 50 ticks of 32768 Hz shown before would round up to 49.
+    EXPECT_DOUBLE_EQ(get_radio_xtal_prestart(), 48 / 32000.0);
 }
 
 TEST_F(SyncTiming, TimesAreRoundedUpToTicksButCountsAndPeriodAreNot) {
@@ -173,6 +181,35 @@ TEST_F(SyncTiming, TimesOnWholeTicksStayAsTypedThroughOtherEdits) {
     }
 }
 
+// A clock changed and changed back gives back the times as shown before: each is rounded to
+// the ticks of the clock in use from what was typed, never from what an earlier clock made of
+// it. 1.5 ms of prestart is 50 ticks of 32768 Hz, 1.526 ms; the 1526 ticks of 1 MHz that the
+// rounded time gave took it up to 51 ticks, 1.556 ms, on the way back, and 1 kHz to 2 ms.
+TEST_F(SyncTiming, AClockChangedAndBackGivesTheTimesBack) {
+    const struct {
+        int control;
+        double typed;
+    } times[] = {
+        {SYNCTIMING_IACQTO, 0.0001},
+        {SYNCTIMING_REACQPAUSE, 1.00001},
+        {SYNCTIMING_PUDELAY, 2.00001},
+        {SYNCTIMING_RXTALPRESTART, 1.5},
+    };
+    for (const auto& t : times)
+        fe_.commit_value(SynctimingPnlNum, t.control, t.typed);
+    EXPECT_NEAR(value(SYNCTIMING_RXTALPRESTART), 1.526, 0.0005);
+    double before[std::size(times)];
+    for (std::size_t i = 0; i < std::size(times); ++i)
+        before[i] = value(times[i].control);
+    for (const double away : {1e6, 1000.0, 32000.0, 999999.9}) {
+        SCOPED_TRACE(away);
+        fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, away);
+        fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, kLpxosc);
+        for (std::size_t i = 0; i < std::size(times); ++i)
+            EXPECT_EQ(value(times[i].control), before[i]) << times[i].control;
+    }
+}
+
 // What 2^32 - 1 ticks of 1 MHz, 4294.967295 s, leave of a time.
 std::string limited_at_1MHz(const std::string& what) {
     return what + " is longer than the wake-up timer can count.\nIt has been limited to "
@@ -208,25 +245,17 @@ TEST_F(SyncTiming, TimesBeyondTheTimerAreLimitedWithOneMessagePerAction) {
     EXPECT_EQ(value(SYNCTIMING_PUDELAY), 1.0);
 }
 
-// The margins that the panels' periods and clocks give fit the timer; typed ones beyond it
-// are limited, with one message.
-TEST_F(SyncTiming, MarginsTypedBeyondTheTimerAreLimitedWithOneMessage) {
+// Margins typed beyond the 10000 ms that their controls hold are held there, as the control
+// shows at once; at 1 MHz that is well within the timer.
+TEST_F(SyncTiming, MarginsTypedBeyondTheirControlsAreHeldThere) {
     fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1e6);
     fe_.double_click(SynctimingPnlNum, SYNCTIMING_RXMARGIN);
-    const struct {
-        int control;
-        const char* name;
-        double (*get)();
-    } margins[] = {
-        {SYNCTIMING_RXMARGIN, "The minimum RX margin", get_rx_margin},
-        {SYNCTIMING_RXMARGINRESYNC, "The RX margin after re-synchronization",
-         get_rx_margin_after_resync},
-    };
-    for (const auto& m : margins) {
-        fe_.expect_message("Warning", limited_at_1MHz(m.name));
-        fe_.commit_value(SynctimingPnlNum, m.control, 5e6);
-        EXPECT_NO_THROW(fe_.check_script_done());
-        EXPECT_DOUBLE_EQ(m.get(), 4294.967295);
+    for (const int control : {SYNCTIMING_RXMARGIN, SYNCTIMING_RXMARGINRESYNC}) {
+        SCOPED_TRACE(control);
+        fe_.commit_value(SynctimingPnlNum, control, 5e6);
+        EXPECT_EQ(value(control), 10000.0);
+        fe_.commit_value(SynctimingPnlNum, control, -1.0);
+        EXPECT_EQ(value(control), 0.0);
     }
 }
 
@@ -293,14 +322,54 @@ TEST_F(SyncTiming, ThePeriodLimitedCarriesItsMarginsAndIsToldOncePerAction) {
     EXPECT_EQ(state_get_packetper(), 2.434);
 }
 
+// What the synchronized slave cannot count is held in that mode, told when the panel's value
+// moves to the limit; a clock or a mode that counts it gives back what was typed: the packet
+// period typed as 100 s (74.307 s at 200 ppm), the power-up time-out typed as 86400 s
+// (4294.967 s at 1 MHz).
+TEST_F(SyncTiming, WhatTheSlaveCannotCountComesBackWhereItIsCounted) {
+    DisplayPanel(MainPnlNum);
+    fe_.expect_message("Warning", period_limited("74.307"));
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_PACKETPER, 100.0);
+    EXPECT_NO_THROW(fe_.check_script_done());
+    EXPECT_EQ(state_get_packetper(), 74.307);
+    to_continuous();
+    EXPECT_EQ(state_get_packetper(), 100.0);
+    EXPECT_EQ(value(SYNCTIMING_PACKETPER), 100.0);
+    fe_.expect_message("Warning", period_limited("74.307"));
+    fe_.click(MainPnlNum, MAINPNL_RXSYNC);
+    EXPECT_NO_THROW(fe_.check_script_done());
+    EXPECT_EQ(state_get_packetper(), 74.307);
+
+    // The clock's limit of the period moves with the clock, told each time.
+    fe_.expect_message("Warning", period_limited("2.434"));
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, 1e6);
+    fe_.expect_message("Warning", limited_at_1MHz("The synchronization time-out after power-up"));
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_IACQTO, 86400.0);
+    EXPECT_NO_THROW(fe_.check_script_done());
+    EXPECT_DOUBLE_EQ(value(SYNCTIMING_IACQTO), 4294.967295);
+    fe_.expect_message("Warning", period_limited("74.307"));
+    fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, kLpxosc);
+    EXPECT_NO_THROW(fe_.check_script_done());
+    EXPECT_EQ(value(SYNCTIMING_IACQTO), 86400.0);
+}
+
 // The re-synchronization window, period times time-out in ticks of the slave's uint32_t, is
-// held within it: at 20 ppm a period of 600 s takes 218 periods of 32768 Hz ticks.
+// held within it: at 20 ppm a period of 600 s takes 218 periods of 32768 Hz ticks. Continuous
+// receive, which does not count it, gives back the time-out typed.
 TEST_F(SyncTiming, TheResynchronizationWindowIsHeldWithinItsTicks) {
+    DisplayPanel(MainPnlNum);
     fe_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCPPM, 20.0);
     fe_.commit_value(SynctimingPnlNum, SYNCTIMING_PACKETPER, 600.0);
     fe_.expect_message("Warning", "The re-synchronization time-out is longer than the firmware "
                                   "can count.\nIt has been limited to 218 packet periods.");
     fe_.commit_value(SynctimingPnlNum, SYNCTIMING_REACQTO, 255);
+    EXPECT_NO_THROW(fe_.check_script_done());
+    EXPECT_EQ(get_resync_timeout(), 218);
+    to_continuous();
+    EXPECT_EQ(get_resync_timeout(), 255);
+    fe_.expect_message("Warning", "The re-synchronization time-out is longer than the firmware "
+                                  "can count.\nIt has been limited to 218 packet periods.");
+    fe_.click(MainPnlNum, MAINPNL_RXSYNC);
     EXPECT_NO_THROW(fe_.check_script_done());
     EXPECT_EQ(get_resync_timeout(), 218);
     // Typed beyond the panel's range, it is held there first.

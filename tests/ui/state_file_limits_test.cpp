@@ -364,6 +364,42 @@ TEST_F(StateFileLimits, TimesTheFirmwareCannotCountAreLimitedOnceOnOpen) {
     }
 }
 
+// RX margins that a file holds beyond the 0 to 10000 ms of their controls are held there in
+// every receive mode and told on Open; Save writes what the panel shows, the slave's windows
+// are those of it, and what was saved opens again without a word.
+TEST_F(StateFileLimits, MarginsOfAFileAreHeldToTheirControlsInEveryMode) {
+    const std::string beyond = " lies beyond what the timing panel holds (0 to 10000 ms).\nIt has "
+                               "been limited to ";
+    const std::string told = "The minimum RX margin of the project" + beyond +
+                             "10000.000 ms.\n\nThe RX margin after re-synchronization of the "
+                             "project" +
+                             beyond + "0.000 ms.";
+    for (std::size_t mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(mode);
+        // A period that the exchange of wake on radio does not raise, which would give the
+        // margins back to their formula.
+        const Settings settings = with_mode({{"MODE", "packetgap", "10000"},
+                                             {"SYNCTIMING", "RXMARGIN", "1e308"},
+                                             {"SYNCTIMING", "RXMARGINRESYNC", "-1e308"}},
+                                            mode);
+        open_project(fe_, state_file(settings), {told});
+        EXPECT_NO_THROW(fe_.check_script_done());
+        EXPECT_EQ(wlstate, WlState::Calculated);
+        EXPECT_EQ(get_rx_margin(), 10.0);
+        EXPECT_EQ(get_rx_margin_after_resync(), 0.0);
+        calcregs();
+        EXPECT_EQ(saveout(0), 0);
+        expect_constants_in_their_types();
+        const std::string saved = *project_dir_.text_of(STATE_FILE_NAME);
+        EXPECT_NE(saved.find("<RXMARGIN>10.000000</RXMARGIN>"), std::string::npos);
+        EXPECT_NE(saved.find("<RXMARGINRESYNC>0.000000</RXMARGINRESYNC>"), std::string::npos);
+        EXPECT_EQ(generated("config.c").find("4294967295"), std::string::npos);
+        open_project(fe_, saved);
+        EXPECT_NO_THROW(fe_.check_script_done());
+        EXPECT_EQ(wlstate, WlState::Saved);
+    }
+}
+
 // A clock below any the panel offers, which once made the longest synchronized period an
 // endless search, is held to the panel's 1 kHz on Open.
 TEST_F(StateFileLimits, AClockOfAlmostNothingOpensAtOnce) {
