@@ -352,9 +352,7 @@ TEST_F(Install, UninstallByAUserWhoCannotWriteThePrefixNamesOnlyWhatWent) {
     std::vector<std::string> runner;
     fs::path script = QMW_UNINSTALL_SCRIPT;
     if (::geteuid() == 0) {
-        const fs::path setpriv = sys::find_executable("setpriv");
-        ASSERT_FALSE(setpriv.empty()) << "setpriv is not installed (Debian's util-linux has it)";
-        runner = {setpriv.string(), "--reuid=65534", "--regid=65534", "--clear-groups"};
+        runner = {QMW_AS_USER, "65534", "65534"};
         // Readable by that user wherever the build lies.
         script = dir_ / "uninstall.cmake";
         ASSERT_TRUE(sys::copy_file(QMW_UNINSTALL_SCRIPT, script));
