@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <string>
@@ -114,41 +115,51 @@ std::vector<double> ends_of(const uir::Control& c, bool checks_range) {
     return v;
 }
 
-TEST_F(FirmwareConstants, EveryNumericControlAtItsEndsKeepsEveryConstantInItsType) {
-    for (const Background& b : kBackgrounds) {
-        SCOPED_TRACE(b.name);
-        open_template();
-        // The extended mode shows channel-state acquisition; acknowledgement and listen before
-        // talk enable their counts.
-        ui_.commit_value(MainPnlNum, MAINPNL_PACKETGAP, 9813.0);
-        ui_.click(MainPnlNum, MAINPNL_ACK);
-        DisplayPanel(PhyPnlNum);
-        ui_.click(PhyPnlNum, PHY_LBT);
-        ui_.click(MainPnlNum, b.rx_box);
-        if (b.rx_box == MAINPNL_RXCONT) ui_.click(PhyPnlNum, PHY_ACQCHNSTATE);
-        ui_.commit_value(PhyPnlNum, PHY_BR, b.br);
-        DisplayPanel(SynctimingPnlNum);
-        ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, b.lpxosc);
-        check_constants("the background");
+// One background a case, so that the test's shards share them.
+class FirmwareConstantsAtEnds : public FirmwareConstants,
+                                public ::testing::WithParamInterface<Background> {};
 
-        for (const uir::Panel& p : qm_wavelore_resource()) {
-            const int panel = panel_of(p.constant);
-            if (panel == 0) continue;
-            // The wake-on-radio panel is there in that mode only.
-            if (panel != WORPnlNum || b.rx_box == MAINPNL_WOR) DisplayPanel(panel);
-            for (const uir::Control& c : p.controls) {
-                if (c.kind != uir::Kind::Numeric) continue;
-                int checks = 0;
-                GetCtrlAttribute(panel, c.id, ATTR_CHECK_RANGE, &checks);
-                for (const double v : ends_of(c, checks != 0)) {
-                    if (!can_type(panel, c.id)) break;
-                    type(panel, c.id, v);
-                    check_constants(c.constant + " typed " + std::to_string(v));
-                }
+TEST_P(FirmwareConstantsAtEnds, EveryNumericControlAtItsEndsKeepsEveryConstantInItsType) {
+    const Background& b = GetParam();
+    open_template();
+    // The extended mode shows channel-state acquisition; acknowledgement and listen before
+    // talk enable their counts.
+    ui_.commit_value(MainPnlNum, MAINPNL_PACKETGAP, 9813.0);
+    ui_.click(MainPnlNum, MAINPNL_ACK);
+    DisplayPanel(PhyPnlNum);
+    ui_.click(PhyPnlNum, PHY_LBT);
+    ui_.click(MainPnlNum, b.rx_box);
+    if (b.rx_box == MAINPNL_RXCONT) ui_.click(PhyPnlNum, PHY_ACQCHNSTATE);
+    ui_.commit_value(PhyPnlNum, PHY_BR, b.br);
+    DisplayPanel(SynctimingPnlNum);
+    ui_.commit_value(SynctimingPnlNum, SYNCTIMING_LPOSCFREQ, b.lpxosc);
+    check_constants("the background");
+
+    for (const uir::Panel& p : qm_wavelore_resource()) {
+        const int panel = panel_of(p.constant);
+        if (panel == 0) continue;
+        // The wake-on-radio panel is there in that mode only.
+        if (panel != WORPnlNum || b.rx_box == MAINPNL_WOR) DisplayPanel(panel);
+        for (const uir::Control& c : p.controls) {
+            if (c.kind != uir::Kind::Numeric) continue;
+            int checks = 0;
+            GetCtrlAttribute(panel, c.id, ATTR_CHECK_RANGE, &checks);
+            for (const double v : ends_of(c, checks != 0)) {
+                if (!can_type(panel, c.id)) break;
+                type(panel, c.id, v);
+                check_constants(c.constant + " typed " + std::to_string(v));
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backgrounds, FirmwareConstantsAtEnds, ::testing::ValuesIn(kBackgrounds),
+                         [](const ::testing::TestParamInfo<Background>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
 
 // A count typed beyond what its constant holds is held there on its panel, and the settings
 // record takes the value that the panel shows.
