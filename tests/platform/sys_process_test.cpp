@@ -288,9 +288,9 @@ TEST_F(ProcessTest, DetachedLaunchWaitsBrieflyForAnEarlyEnd) {
         bool running;
         int exit_code; // when it ended within the wait
     } cases[] = {
-        {"EndsWell", sh("exit 0"), testsupport::event_wait, true, false, 0},
-        {"EndsWithAnError", sh("echo cannot; exit 3"), testsupport::event_wait, true, false, 3},
-        {"Signalled", sh("kill -TERM $$"), testsupport::event_wait, true, false, 128 + SIGTERM},
+        {"EndsWell", sh("exit 0"), testsupport::wait_left(), true, false, 0},
+        {"EndsWithAnError", sh("echo cannot; exit 3"), testsupport::wait_left(), true, false, 3},
+        {"Signalled", sh("kill -TERM $$"), testsupport::wait_left(), true, false, 128 + SIGTERM},
         {"RunsOn", sh("echo $$; exec sleep 300"), milliseconds(100), true, true, -1},
         {"DoesNotStart",
          {"/nonexistent/vovezurarova", {}, log_},
@@ -333,7 +333,7 @@ TEST_F(ProcessTest, LaunchWaitFromTheEnvironmentReplacesTheGrace) {
 
     wait.set("100");
     const sys::DetachedLaunch runs =
-        sys::launch_detached(sh("echo $$; exec sleep 300"), testsupport::event_wait);
+        sys::launch_detached(sh("echo $$; exec sleep 300"), testsupport::wait_left());
     EXPECT_TRUE(runs.running);
     const pid_t pid = child_pid();
     ASSERT_GT(pid, 0);
@@ -343,7 +343,7 @@ TEST_F(ProcessTest, LaunchWaitFromTheEnvironmentReplacesTheGrace) {
     for (const char* text : {"", "soon", "-5", "5ms", "99999999999999999999"}) {
         SCOPED_TRACE(text);
         wait.set(text);
-        const sys::DetachedLaunch l = sys::launch_detached(sh("exit 3"), testsupport::event_wait);
+        const sys::DetachedLaunch l = sys::launch_detached(sh("exit 3"), testsupport::wait_left());
         EXPECT_FALSE(l.running);
         EXPECT_EQ(l.result.exit_code, 3);
     }
