@@ -2,6 +2,7 @@
 #include "platform/sys/process.h"
 #include "platform/sys/temp_file.h"
 #include "support/event_wait.h"
+#include "support/proc_state.h"
 #include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 namespace {
 
+using testsupport::ended;
 using testsupport::wait_until;
 
 bool reaped(pid_t pid) {
@@ -25,14 +27,6 @@ bool reaped(pid_t pid) {
 
 bool gone(pid_t pid) {
     return ::kill(pid, 0) == -1 && errno == ESRCH;
-}
-
-// Gone, or a zombie that nobody has reaped yet.
-bool ended(pid_t pid) {
-    const std::string stat =
-        sys::read_text_file("/proc/" + std::to_string(pid) + "/stat").value_or("");
-    const auto paren = stat.rfind(')');
-    return paren == std::string::npos || stat.compare(paren, 4, ") Z ") == 0;
 }
 
 class ProcessTest : public ::testing::Test {
