@@ -224,30 +224,35 @@ TEST_F(ProcessTest, DestructorReapsARunningChild) {
     EXPECT_TRUE(reaped(pid));
 }
 
-// A tool killed with SIGKILL takes its polled child along (hold_child stands for the tool).
-TEST_F(ProcessTest, PolledChildEndsWhenItsParentIsKilled) {
-    const auto child_log = sys::create_temp_file("sys_process_child");
-    ASSERT_TRUE(child_log);
-    sys::ChildProcess holder;
-    ASSERT_TRUE(holder.start(
-        {QMW_HOLD_CHILD,
-         {"/bin/sh", "-c", "echo $$ > \"$1\"; exec sleep 30", "sh", child_log->string()},
-         log_}));
-    const pid_t holder_pid = child_pid();
-    ASSERT_GT(holder_pid, 0);
-    std::string text;
-    ASSERT_TRUE(wait_until([&] {
-        text = sys::read_text_file(*child_log).value_or("");
-        return text.find('\n') != std::string::npos;
-    }));
-    EXPECT_TRUE(sys::delete_file(*child_log));
-    const pid_t pid = std::stoi(text);
+// A tool killed with SIGKILL takes its polled child along, and the child it waits for
+// (hold_child stands for the tool). The child would sleep beyond every wait of the test.
+TEST_F(ProcessTest, ChildEndsWhenItsParentIsKilled) {
+    const std::string beyond_the_wait = std::to_string(testsupport::beyond_every_wait.count());
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"--wait"}}) {
+        SCOPED_TRACE(mode.empty() ? "polled" : "waited for");
+        const auto child_log = sys::create_temp_file("sys_process_child");
+        ASSERT_TRUE(child_log);
+        std::vector<std::string> args = mode;
+        args.insert(args.end(), {"/bin/sh", "-c", "echo $$ > \"$1\"; exec sleep " + beyond_the_wait,
+                                 "sh", child_log->string()});
+        sys::ChildProcess holder;
+        ASSERT_TRUE(holder.start({QMW_HOLD_CHILD, args, log_}));
+        const pid_t holder_pid = child_pid();
+        ASSERT_GT(holder_pid, 0);
+        std::string text;
+        ASSERT_TRUE(wait_until([&] {
+            text = sys::read_text_file(*child_log).value_or("");
+            return text.find('\n') != std::string::npos;
+        }));
+        EXPECT_TRUE(sys::delete_file(*child_log));
+        const pid_t pid = std::stoi(text);
 
-    ::kill(holder_pid, SIGKILL);
-    EXPECT_TRUE(wait_until([&] { return holder.poll() == sys::ChildProcess::State::exited; }));
-    EXPECT_EQ(holder.result().exit_code, 128 + SIGKILL);
-    // Whoever adopted it may not reap it: a zombie has ended too.
-    EXPECT_TRUE(wait_until([&] { return ended(pid); })) << "child " << pid << " runs on";
+        ::kill(holder_pid, SIGKILL);
+        EXPECT_TRUE(wait_until([&] { return holder.poll() == sys::ChildProcess::State::exited; }));
+        EXPECT_EQ(holder.result().exit_code, 128 + SIGKILL);
+        // Whoever adopted it may not reap it: a zombie has ended too.
+        EXPECT_TRUE(wait_until([&] { return ended(pid); })) << "child " << pid << " runs on";
+    }
 }
 
 TEST_F(ProcessTest, FailedStartKeepsNoChild) {

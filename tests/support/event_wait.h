@@ -18,6 +18,9 @@ inline constexpr std::chrono::seconds report_margin = program_timeout / 5;
 inline constexpr std::chrono::seconds event_wait = program_timeout - report_margin;
 static_assert(event_wait > std::chrono::seconds(0));
 
+// A child that sleeps this long runs on beyond every wait.
+inline constexpr std::chrono::seconds beyond_every_wait = program_timeout;
+
 // Every wait ends by then.
 inline const std::chrono::steady_clock::time_point wait_deadline =
     std::chrono::steady_clock::now() + event_wait;
