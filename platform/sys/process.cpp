@@ -207,7 +207,10 @@ RunResult run_and_wait(const Command& cmd, const WaitHooks& hooks) {
     pid_t w = 0;
     if (hooks.during) {
         while ((w = wait_for(pid, &status, WNOHANG)) == 0) {
-            hooks.during();
+            if (!hooks.during()) {
+                w = end_group(pid, &status);
+                break;
+            }
             ::usleep(50'000);
         }
     } else {
@@ -230,25 +233,25 @@ DetachedLaunch launch_detached(const Command& cmd, std::chrono::milliseconds gra
     for (;;) {
         w = wait_for(pid, &status, WNOHANG);
         if (w != 0 || std::chrono::steady_clock::now() >= deadline) break;
-        if (hooks.during) hooks.during();
+        if (hooks.during && !hooks.during()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (hooks.after) hooks.after();
     if (w == pid) {
         launch.result = exit_result(cmd.program, status);
-        return launch;
+    } else {
+        launch.running = true;
+        launch.result.started = true;
+        // A thread of its own waits for the child, so that it never lingers as a zombie.
+        // Without a thread the child still runs; it is reaped by init once we exit.
+        try {
+            std::thread([pid] {
+                int status = 0;
+                wait_for(pid, &status, 0);
+            }).detach();
+        } catch (const std::system_error&) {
+        }
     }
-    launch.running = true;
-    launch.result.started = true;
-    // A thread of its own waits for the child, so that it never lingers as a zombie. Without
-    // a thread the child still runs; it is reaped by init once we exit.
-    try {
-        std::thread([pid] {
-            int status = 0;
-            wait_for(pid, &status, 0);
-        }).detach();
-    } catch (const std::system_error&) {
-    }
+    if (hooks.after) hooks.after();
     return launch;
 }
 
