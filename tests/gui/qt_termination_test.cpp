@@ -10,7 +10,9 @@
 
 #include <QContextMenuEvent>
 #include <QDialog>
-#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -47,20 +49,19 @@ class DefaultEndingSignals {
     struct sigaction saved_[std::size(kEndingSignals)];
 };
 
-// Raises sig once a popup, dialog or menu is up. One that the signal leaves up is taken down
-// once the time for the event has passed, so that the test fails instead of hanging.
+// Raises sig once a popup, dialog or menu is up. What the signal leaves up is hidden once the
+// time for the event has passed, which ends its loop, so that the test fails instead of
+// hanging.
 void raise_when_up(int sig) {
     QTimer::singleShot(0, [sig] {
-        QWidget* up = QApplication::activePopupWidget();
+        QPointer<QWidget> up = QApplication::activePopupWidget();
         if (!up) up = QApplication::activeModalWidget();
         ASSERT_NE(up, nullptr);
         std::raise(sig);
-        if (wait_for_event([up] { return !up->isVisible(); })) return;
+        if (wait_for_event([&] { return !up || !up->isVisible(); })) return;
         ADD_FAILURE() << "the signal left " << up->metaObject()->className() << " up";
-        if (auto* dialog = qobject_cast<QDialog*>(up))
-            dialog->done(QDialog::Rejected);
-        else
-            up->close();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if ((qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w)) && w->isVisible()) w->hide();
     });
 }
 
@@ -128,53 +129,52 @@ int opens_CB(int, int, int event, void*, int, int) {
 
 TEST_F(TerminationTest, WhatIsUpGoesUnansweredAndItsCallbackNoFurther) {
     RegisterCallback("record_CB", opens_CB); // the button's callback, among others
-    const auto click = [this] {
-        QTest::mouseClick(widget<QPushButton>("TESTPNL_BUTTON"), Qt::LeftButton);
-    };
     const struct {
         const char* what;
-        std::function<void()> open; // in the event loop
+        std::function<void()> open; // in the callback
     } cases[] = {
         {"message",
-         [&] {
-             opened_by_callback = [] { MessagePopup("Warning", "Download failed"); };
-             click();
+         [] {
+             raise_when_up(SIGTERM);
+             MessagePopup("Warning", "Download failed");
          }},
         {"question",
-         [&] {
-             opened_by_callback = [] {
-                 GenericMessagePopup("Modified Parameters",
-                                     "Some parameters have been modified. Save now?", "Cancel",
-                                     "Exit without saving", "Save & exit", nullptr,
-                                     VAL_GENERIC_POPUP_NO_CTRL, VAL_GENERIC_POPUP_BTN3,
-                                     VAL_GENERIC_POPUP_BTN3, VAL_GENERIC_POPUP_BTN1);
-             };
-             click();
+         [] {
+             raise_when_up(SIGTERM);
+             GenericMessagePopup(
+                 "Modified Parameters", "Some parameters have been modified. Save now?", "Cancel",
+                 "Exit without saving", "Save & exit", nullptr, VAL_GENERIC_POPUP_NO_CTRL,
+                 VAL_GENERIC_POPUP_BTN3, VAL_GENERIC_POPUP_BTN3, VAL_GENERIC_POPUP_BTN1);
          }},
         {"folder dialog without a cancel",
-         [&] {
-             opened_by_callback = [] {
-                 std::string path;
-                 DirSelectPopup("", "Select Project Directory", 0, 0, &path);
-             };
-             click();
+         [] {
+             raise_when_up(SIGTERM);
+             std::string path;
+             DirSelectPopup("", "Select Project Directory", 0, 0, &path);
          }},
-        // Opened by the user, with no callback running.
-        {"context menu",
-         [&] {
-             QLineEdit* edit = widget<QLineEdit>("TESTPNL_NAME");
-             const QPoint at = edit->rect().center();
-             QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, edit->mapToGlobal(at));
-             QApplication::sendEvent(edit, &menu);
+        // A menu with an event loop of its own, over the dialog's.
+        {"folder dialog's context menu",
+         [] {
+             QTimer::singleShot(0, [] {
+                 auto* view = QApplication::activeModalWidget()->findChild<QListView*>("listView");
+                 ASSERT_NE(view, nullptr);
+                 const QPoint at = view->viewport()->rect().center();
+                 QContextMenuEvent menu(QContextMenuEvent::Mouse, at,
+                                        view->viewport()->mapToGlobal(at));
+                 raise_when_up(SIGTERM);
+                 QApplication::sendEvent(view->viewport(), &menu);
+             });
+             std::string path;
+             DirSelectPopup("", "Select Project Directory", 1, 1, &path);
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fresh_start();
         went_on = false;
-        QTimer::singleShot(0, [&] {
-            raise_when_up(SIGTERM);
-            c.open();
+        opened_by_callback = c.open;
+        QTimer::singleShot(0, [this] {
+            QTest::mouseClick(widget<QPushButton>("TESTPNL_BUTTON"), Qt::LeftButton);
         });
         EXPECT_EQ(run_until_quit(), 0);
         EXPECT_EQ(ends, 1);
