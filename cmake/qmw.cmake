@@ -30,7 +30,7 @@ function(qmw_test_suite name)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  # The bound of a test's waits for an event (tests/support/event_wait.h).
+  # The tests' waits for an event end before it (tests/support/event_wait.h).
   target_compile_definitions(${name} PRIVATE QMW_TEST_TIMEOUT_S=${QMW_TEST_TIMEOUT})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_dependencies(${name} qmw_resources)

@@ -125,6 +125,6 @@ sys::RunResult myrun(const sys::Command& cmd, const std::string& what) {
 
 sys::WaitHooks busy_notice(const std::string& what) {
     return {.before = [what](const sys::Command&) { ui::begin_wait(what); },
-            .during = [] { ui::wait_tick(); },
+            .during = [] { return ui::wait_tick(); },
             .after = [] { ui::end_wait(); }};
 }

@@ -147,8 +147,10 @@ void print_residual(std::string& buffer, uint8_t b, int mirror);
 // Runs the command (program and arguments, never a shell) and blocks until it ends; what is
 // shown in the busy notice meanwhile. The result's exit code is 0 only when it ran and exited
 // with 0; nonzero also when it could not be started or waited for, or was ended by a signal,
-// and then the result's error says why.
+// and then the result's error says why. When the tool ends meanwhile (ui::end_tool), the
+// child's process group is ended and ui::Terminated thrown.
 sys::RunResult myrun(const sys::Command& cmd, const std::string& what);
 
-// The busy notice what, shown while the tool waits for a child.
+// The busy notice what, shown while the tool waits for a child; it stops the wait when the
+// tool ends, and its end then throws ui::Terminated.
 sys::WaitHooks busy_notice(const std::string& what);

@@ -137,7 +137,11 @@ int WinMain() {
     if (!callbacks_complete(qm_wavelore_resource())) return -1;
     if (!panel_hooks_complete(panel_hooks)) return -1;
     if (!load_panels()) return -1;
-    start_wavelore();
+    try {
+        start_wavelore();
+    } catch (const ui::Terminated&) {
+        // Ended from outside while start-up told something: the event loop ends at once.
+    }
     RunUserInterface();
     return 0;
 }

@@ -107,6 +107,14 @@ void open_project_with_zavarizidu(const std::string& name) {
     // The IDE runs on; a tool that has ended with an error within the wait could open
     // nothing, and says why in its output.
     const std::optional<fs::path> log = sys::create_temp_file("vvz");
+    // The IDE may still write to it; an unlinked log costs nothing. It goes however this
+    // ends, the tool's end from outside included.
+    const struct DeleteLog {
+        const std::optional<fs::path>& log;
+        ~DeleteLog() {
+            if (log) sys::delete_temp_file(*log);
+        }
+    } delete_log{log};
     const fs::path cbp = project_file(name);
     const sys::DetachedLaunch launch =
         sys::launch_detached({vovezurarova_path / "vovezurarova", {cbp.string()}, log.value_or("")},
@@ -120,8 +128,6 @@ void open_project_with_zavarizidu(const std::string& name) {
         if (why.empty()) why = "DoDedu::Vavara could not open " + cbp.string();
         MessagePopup("Warning", why);
     }
-    // The IDE may still write to it; an unlinked log costs nothing.
-    if (log) sys::delete_temp_file(*log);
 }
 
 void register_gui_buildflash_callbacks() {

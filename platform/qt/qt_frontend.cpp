@@ -3,6 +3,7 @@
 #include "platform/qt/panel_window.h"
 #include "platform/qt/popup_dialogs.h"
 #include "platform/qt/termination_signals.h"
+#include "platform/ui/dispatch.h"
 #include "platform/ui/model.h"
 
 #include <QApplication>
@@ -22,16 +23,23 @@ QtFrontEnd::~QtFrontEnd() {
 
 void QtFrontEnd::end_on_signals(std::function<void()> end) {
     termination_.reset();
-    termination_ = std::make_unique<TerminationSignals>(std::move(end));
-    termination_->set_enabled(modal_ == 0);
+    termination_ = std::make_unique<TerminationSignals>([this, end = std::move(end)] {
+        ui::end_tool(end);
+        take_down_popups();
+    });
 }
 
-void QtFrontEnd::begin_modal() {
-    if (modal_++ == 0 && termination_) termination_->set_enabled(false);
-}
-
-void QtFrontEnd::end_modal() {
-    if (--modal_ == 0 && termination_) termination_->set_enabled(true);
+// Whatever runs an event loop of its own ends, so that the tool's loop can end: menus, popups
+// and dialogs. The busy dialog has none; its wait stops by itself.
+void QtFrontEnd::take_down_popups() {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup) break;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w);
+            dialog && dialog != busy_.get() && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
 }
 
 void QtFrontEnd::set_close_control(const std::string& panel_constant,
@@ -89,22 +97,15 @@ void QtFrontEnd::message_popup(const std::string& title, const std::string& mess
 }
 
 int QtFrontEnd::generic_message_popup(const ui::GenericPopupRequest& request) {
-    begin_modal();
-    const int answer = run_button_popup(request);
-    end_modal();
-    return answer;
+    return run_button_popup(request);
 }
 
 int QtFrontEnd::dir_select_popup(const ui::DirSelectRequest& request, std::string* path) {
-    begin_modal();
-    const int chosen = run_folder_popup(request, path);
-    end_modal();
-    return chosen;
+    return run_folder_popup(request, path);
 }
 
 void QtFrontEnd::begin_wait(const std::string& text) {
     if (waits_++ == 0) {
-        begin_modal();
         busy_ = std::make_unique<BusyDialog>();
         busy_->show();
     }
@@ -120,7 +121,6 @@ void QtFrontEnd::end_wait() {
     // blocks them, and is dropped.
     QApplication::processEvents();
     busy_.reset();
-    end_modal();
 }
 
 void QtFrontEnd::wait_tick() {

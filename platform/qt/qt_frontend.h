@@ -35,9 +35,8 @@ class QtFrontEnd : public ui::FrontEnd, public ui::ModelObserver {
     void set_close_control(const std::string& panel_constant, const std::string& control_constant);
     void set_close_callback(const std::string& callback);
 
-    // SIGTERM, SIGINT and SIGHUP run end on the event loop, as a press of Exit would: never
-    // while a popup is up or the tool waits for a child, so that the callback that opened it
-    // has ended first.
+    // SIGTERM, SIGINT and SIGHUP end the tool with end, as ui::end_tool does, whatever is up:
+    // menus, popups and dialogs go unanswered and a wait for a child stops.
     void end_on_signals(std::function<void()> end);
 
     // The window of a loaded panel; null for an unknown handle.
@@ -57,16 +56,13 @@ class QtFrontEnd : public ui::FrontEnd, public ui::ModelObserver {
   private:
     int close_control_of(int panel) const;
     PanelWindow* find_window(int panel) const;
-    // Around a popup or a wait: a termination signal waits for the end of all of them.
-    void begin_modal();
-    void end_modal();
+    void take_down_popups();
 
     std::map<int, std::unique_ptr<PanelWindow>> windows_;
     std::map<std::string, std::string> close_controls_;
     std::string close_callback_;
     std::unique_ptr<BusyDialog> busy_;
     int waits_ = 0;
-    int modal_ = 0; // popups and waits up
     std::unique_ptr<TerminationSignals> termination_;
     QEventLoop* loop_ = nullptr;
     bool quit_early_ = false; // quit before the loop ran

@@ -63,10 +63,6 @@ TerminationSignals::~TerminationSignals() {
     }
 }
 
-void TerminationSignals::set_enabled(bool enabled) {
-    if (notifier_) notifier_->setEnabled(enabled);
-}
-
 void TerminationSignals::take_signals() {
     char bytes[16];
     while (::read(pipe_fds[0], bytes, sizeof bytes) > 0) {

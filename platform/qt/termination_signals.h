@@ -19,9 +19,6 @@ class TerminationSignals {
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
-    // While disabled, a signal waits for the next enable; enabled at first.
-    void set_enabled(bool enabled);
-
   private:
     void take_signals();
 

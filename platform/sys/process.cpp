@@ -64,8 +64,12 @@ int open_log(const Command& cmd, std::string& error) {
 
 struct SpawnOptions {
     bool new_session = false;
+    bool own_group = false;        // the leader of a process group of its own
     bool dies_with_parent = false; // SIGKILL when the starting thread ends, however it ends
 };
+
+// The children that we wait for or poll, which end with us.
+constexpr SpawnOptions held_child{.own_group = true, .dies_with_parent = true};
 
 [[noreturn]] void report_failure(int report_fd) {
     const int err = errno;
@@ -92,6 +96,7 @@ struct SpawnOptions {
         if (::getppid() != parent) ::_exit(127);
     }
     if (options.new_session && ::setsid() < 0) fail();
+    if (options.own_group && ::setpgid(0, 0) != 0) fail();
     const int in = ::open("/dev/null", O_RDONLY);
     const int out = log_fd >= 0 ? log_fd : ::open("/dev/null", O_WRONLY);
     if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(1, 2) < 0) fail();
@@ -163,31 +168,57 @@ std::chrono::milliseconds launch_wait(std::chrono::milliseconds grace) {
     return std::chrono::milliseconds(ms);
 }
 
+// Whether the child pid has ended, leaving it unreaped.
+bool has_ended(pid_t pid) {
+    siginfo_t info{};
+    int r = 0;
+    do
+        r = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    while (r != 0 && errno == EINTR);
+    // A child that can no longer be waited for is not waited for either.
+    return r != 0 || info.si_pid == pid;
+}
+
+// Ends the child pid, the leader of its own process group, with the rest of the group:
+// SIGTERM, then SIGKILL to what is left once the child has ended or end_grace has passed.
+// The child is reaped only then, so that its pid, the group's id, cannot pass to another
+// process before the last signal. Returns what waitpid returns.
+pid_t end_group(pid_t pid, int* status) {
+    ::kill(-pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + end_grace;
+    while (!has_ended(pid) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(-pid, SIGKILL);
+    return wait_for(pid, status, 0);
+}
+
+RunResult lost_result(const std::filesystem::path& program, int err) {
+    return {true, -1, false, "Cannot wait for " + program.string() + ": " + errno_text(err)};
+}
+
 } // namespace
 
 RunResult run_and_wait(const Command& cmd, const WaitHooks& hooks) {
     RunResult r;
-    const pid_t pid = spawn(cmd, {}, r.error);
+    const pid_t pid = spawn(cmd, held_child, r.error);
     if (pid < 0) return r;
     if (hooks.before) hooks.before(cmd);
     int status = 0;
     pid_t w = 0;
     if (hooks.during) {
         while ((w = wait_for(pid, &status, WNOHANG)) == 0) {
-            hooks.during();
+            if (!hooks.during()) {
+                w = end_group(pid, &status);
+                break;
+            }
             ::usleep(50'000);
         }
     } else {
         w = wait_for(pid, &status, 0);
     }
-    const int wait_err = errno;
+    r = w < 0 ? lost_result(cmd.program, errno) : exit_result(cmd.program, status);
     if (hooks.after) hooks.after();
-    if (w < 0) {
-        r.started = true;
-        r.error = "Cannot wait for " + cmd.program.string() + ": " + errno_text(wait_err);
-        return r;
-    }
-    return exit_result(cmd.program, status);
+    return r;
 }
 
 DetachedLaunch launch_detached(const Command& cmd, std::chrono::milliseconds grace,
@@ -202,25 +233,25 @@ DetachedLaunch launch_detached(const Command& cmd, std::chrono::milliseconds gra
     for (;;) {
         w = wait_for(pid, &status, WNOHANG);
         if (w != 0 || std::chrono::steady_clock::now() >= deadline) break;
-        if (hooks.during) hooks.during();
+        if (hooks.during && !hooks.during()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (hooks.after) hooks.after();
     if (w == pid) {
         launch.result = exit_result(cmd.program, status);
-        return launch;
+    } else {
+        launch.running = true;
+        launch.result.started = true;
+        // A thread of its own waits for the child, so that it never lingers as a zombie.
+        // Without a thread the child still runs; it is reaped by init once we exit.
+        try {
+            std::thread([pid] {
+                int status = 0;
+                wait_for(pid, &status, 0);
+            }).detach();
+        } catch (const std::system_error&) {
+        }
     }
-    launch.running = true;
-    launch.result.started = true;
-    // A thread of its own waits for the child, so that it never lingers as a zombie. Without
-    // a thread the child still runs; it is reaped by init once we exit.
-    try {
-        std::thread([pid] {
-            int status = 0;
-            wait_for(pid, &status, 0);
-        }).detach();
-    } catch (const std::system_error&) {
-    }
+    if (hooks.after) hooks.after();
     return launch;
 }
 
@@ -231,7 +262,7 @@ ChildProcess::~ChildProcess() {
 Status ChildProcess::start(const Command& cmd) {
     if (pid_ != 0) return Status::failure(program_.string() + " is still running");
     std::string error;
-    const pid_t pid = spawn(cmd, {.dies_with_parent = true}, error);
+    const pid_t pid = spawn(cmd, held_child, error);
     if (pid < 0) return Status::failure(error);
     pid_ = pid;
     program_ = cmd.program;
@@ -253,18 +284,8 @@ ChildProcess::State ChildProcess::poll() {
 
 void ChildProcess::terminate() {
     if (pid_ == 0) return;
-    ::kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     int status = 0;
-    for (;;) {
-        const pid_t w = wait_for(pid_, &status, WNOHANG);
-        if (w == pid_) return reaped(status);
-        if (w < 0) return lost(errno);
-        if (std::chrono::steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid_, SIGKILL);
-    if (wait_for(pid_, &status, 0) == pid_)
+    if (end_group(pid_, &status) == pid_)
         reaped(status);
     else
         lost(errno);
@@ -277,7 +298,7 @@ void ChildProcess::reaped(int wait_status) {
 }
 
 void ChildProcess::lost(int err) {
-    result_ = {true, -1, false, "Cannot wait for " + program_.string() + ": " + errno_text(err)};
+    result_ = lost_result(program_, err);
     pid_ = 0;
     state_ = State::exited;
 }

@@ -35,16 +35,23 @@ struct RunResult {
     bool ok() const { return started && !signalled && exit_code == 0; }
 };
 
-// Called around the wait for a child, e.g. to show and hide a busy dialog, and about every
-// 50 ms while it runs, e.g. to keep that dialog drawn; any may be empty. None is called
-// when the child does not start.
+// Called around the wait for a child, e.g. to show and hide a busy dialog, and now and then
+// while it runs, e.g. to keep that dialog drawn; any may be empty. None is called when the
+// child does not start. during returns false to stop the wait (what becomes of the child is
+// told at each wait). after is the last thing that a wait does, so it may throw.
 struct WaitHooks {
     std::function<void(const Command&)> before;
-    std::function<void()> during;
+    std::function<bool()> during; // about every 50 ms
     std::function<void()> after;
 };
 
-// Starts the command and blocks until it ends.
+// How long a child that is ended has for its own end after SIGTERM, before SIGKILL.
+inline constexpr std::chrono::seconds end_grace{1};
+
+// Starts the command in a process group of its own and blocks until it ends. When during
+// stops the wait, the group is ended: SIGTERM, then SIGKILL once the child is still there
+// after end_grace or has ended before it; the result tells how the child ended. The kernel
+// kills the child when the thread that started it ends, however it ends.
 RunResult run_and_wait(const Command& cmd, const WaitHooks& hooks = {});
 
 // A detached child after a short wait for its end.
@@ -55,15 +62,17 @@ struct DetachedLaunch {
 
 // Starts the command in a session of its own and waits up to grace for its end, so that a
 // program that fails at once can be told from one that runs on; a child left running is
-// reaped when it ends. The hooks are called as around run_and_wait's wait. A whole number of
+// reaped when it ends, and outlives us. The hooks are called as around run_and_wait's wait;
+// when during stops the wait, the child counts as running on. A whole number of
 // milliseconds up to a day in QMW_LAUNCH_WAIT_MS replaces grace, e.g. for a test that waits
 // for a stand-in's early end however long a busy machine takes to start it.
 DetachedLaunch launch_detached(const Command& cmd, std::chrono::milliseconds grace,
                                const WaitHooks& hooks = {});
 
-// A child that is polled and may be terminated. The destructor terminates a child that
-// still runs and always reaps it. Nor does it outlive us when we are killed: the kernel
-// sends it SIGKILL when the thread that started it ends, so start it from one that lasts.
+// A child in a process group of its own that is polled and may be terminated. The destructor
+// terminates a child that still runs and always reaps it. Nor does it outlive us when we are
+// killed: the kernel sends it SIGKILL when the thread that started it ends, so start it from
+// one that lasts.
 class ChildProcess {
   public:
     enum class State { none, running, exited };
@@ -77,7 +86,8 @@ class ChildProcess {
     Status start(const Command& cmd);
     // Reaps the child once it has ended; none before the first start.
     State poll();
-    // SIGTERM, then SIGKILL when it is still there after 2 s; returns once it is reaped.
+    // Ends its process group: SIGTERM, then SIGKILL once the child is still there after
+    // end_grace or has ended before it; returns once the child is reaped.
     void terminate();
     // Outcome of the last child once it has exited; a child that can no longer be waited
     // for counts as exited with exit code -1 and an error.

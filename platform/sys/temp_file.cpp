@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdlib.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -62,6 +63,13 @@ std::optional<Owner> owner_of(std::string_view name, std::string_view prefix) {
     return owner;
 }
 
+// A regular file of the user that we run as: what create_owned_temp_file made, and nothing
+// that a link, another user or root put under such a name in a shared folder.
+bool our_regular_file(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> create_temp_file(std::string_view prefix) {
@@ -89,9 +97,9 @@ void delete_orphaned_temp_files(std::string_view prefix) {
     const auto dir = std::filesystem::temp_directory_path(ec);
     if (ec) return;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (entry.is_directory(ec)) continue;
         const std::optional<Owner> owner = owner_of(entry.path().filename().string(), prefix);
-        if (owner && start_time(owner->pid) != owner->start) delete_temp_file(entry.path());
+        if (owner && our_regular_file(entry.path()) && start_time(owner->pid) != owner->start)
+            delete_temp_file(entry.path());
     }
 }
 

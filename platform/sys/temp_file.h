@@ -16,7 +16,9 @@ std::optional<std::filesystem::path> create_temp_file(std::string_view prefix);
 std::optional<std::filesystem::path> create_owned_temp_file(std::string_view prefix);
 
 // Deletes the files that create_owned_temp_file made with this prefix for processes that
-// have ended: what a killed process left. Files of running owners stay.
+// have ended: what a killed process left. Files of running owners stay, and so does all
+// that is not a regular file of the user that we run as (a link is not followed), whoever
+// we are: in a shared folder root takes only its own.
 void delete_orphaned_temp_files(std::string_view prefix);
 
 // Deletes such a file. One that cannot be deleted is only left behind in the temporary

@@ -25,6 +25,8 @@ struct Dispatcher {
     std::deque<Event> queue;
     int busy = 0;
     void (*after_callback)() = nullptr;
+    bool ending = false;
+    std::function<void()> end; // while it waits for the running code to unwind
 };
 
 Dispatcher& dispatcher() {
@@ -49,8 +51,18 @@ void run_menu_event(const Event& e) {
 }
 
 void post(const Event& e) {
+    if (dispatcher().ending) return;
     dispatcher().queue.push_back(e);
     run_queued_events();
+}
+
+// Runs the end of the tool that waits, once nothing runs any more.
+void run_waiting_end() {
+    Dispatcher& d = dispatcher();
+    if (d.busy > 0 || !d.end) return;
+    const std::function<void()> end = std::move(d.end);
+    d.end = nullptr;
+    end();
 }
 
 } // namespace
@@ -71,21 +83,42 @@ void run_queued_events() {
     while (d.busy == 0 && !d.queue.empty()) {
         const Event e = d.queue.front();
         d.queue.pop_front();
-        BusyScope running;
-        if (e.menu)
-            run_menu_event(e);
-        else
-            run_ctrl_event(e);
-        if (d.after_callback) d.after_callback();
+        try {
+            BusyScope running;
+            if (e.menu)
+                run_menu_event(e);
+            else
+                run_ctrl_event(e);
+            if (d.after_callback) d.after_callback();
+        } catch (const Terminated&) {
+            // The tool ends; the end follows below.
+        }
     }
+    run_waiting_end();
+}
+
+void end_tool(std::function<void()> end) {
+    Dispatcher& d = dispatcher();
+    if (d.ending) return;
+    d.ending = true;
+    d.queue.clear();
+    d.end = std::move(end);
+    run_waiting_end();
+}
+
+bool tool_ending() {
+    return dispatcher().ending;
 }
 
 void set_after_callback(void (*after)()) {
     dispatcher().after_callback = after;
 }
 
-void clear_event_queue() {
-    dispatcher().queue.clear();
+void reset_dispatcher() {
+    Dispatcher& d = dispatcher();
+    d.queue.clear();
+    d.ending = false;
+    d.end = nullptr;
 }
 
 void post_ctrl_event(int panel, int control, int event, int data1, int data2) {
@@ -108,7 +141,9 @@ void post_timer_tick(int panel, int control) {
 
 int RunUserInterface() {
     ui::FrontEnd* f = ui::front_end();
-    return f ? f->run_event_loop() : UIE_NO_FRONT_END;
+    if (!f) return UIE_NO_FRONT_END;
+    ui::run_waiting_end();
+    return f->run_event_loop();
 }
 
 int QuitUserInterface(int code) {

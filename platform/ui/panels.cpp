@@ -123,14 +123,14 @@ int GetMenuBarAttribute(int menu_bar, int item, int attribute, int* value) {
 namespace ui {
 
 void reset_user_interface() {
-    clear_event_queue();
+    reset_dispatcher();
     clear_waits();
     clear_model();
     notify({Change::Reset});
 }
 
 void restore_user_interface(const ModelState& saved) {
-    clear_event_queue();
+    reset_dispatcher();
     clear_waits();
     restore_model(saved);
     notify({Change::Reset});

@@ -7,13 +7,24 @@
 #include <memory>
 #include <vector>
 
+namespace {
+
+// A popup that the end of the tool took down, or that comes after it, has no answer.
+void unless_ending() {
+    if (ui::tool_ending()) throw ui::Terminated{};
+}
+
+} // namespace
+
 int MessagePopup(const std::string& title, const std::string& message) {
     ui::FrontEnd* f = ui::front_end();
     if (!f) return UIE_NO_FRONT_END;
+    unless_ending();
     {
         ui::BusyScope popup;
         f->message_popup(title, message);
     }
+    unless_ending();
     ui::run_queued_events();
     return UIE_NONE;
 }
@@ -31,11 +42,13 @@ int GenericMessagePopup(const std::string& title, const std::string& message,
                                           button_or_none(focus_button),
                                           button_or_none(enter_button),
                                           button_or_none(escape_button)};
+    unless_ending();
     int answer;
     {
         ui::BusyScope popup;
         answer = f->generic_message_popup(request);
     }
+    unless_ending();
     ui::run_queued_events();
     return answer;
 }
@@ -46,11 +59,13 @@ int DirSelectPopup(const std::string& start_folder, const std::string& title, in
     ui::FrontEnd* f = ui::front_end();
     if (!f) return UIE_NO_FRONT_END;
     const ui::DirSelectRequest request{start_folder, title, allow_cancel != 0, allow_make_dir != 0};
+    unless_ending();
     int answer;
     {
         ui::BusyScope popup;
         answer = f->dir_select_popup(request, path);
     }
+    unless_ending();
     ui::run_queued_events();
     return answer;
 }
@@ -76,12 +91,14 @@ void end_wait() {
     if (waits().empty()) return;
     if (FrontEnd* f = front_end()) f->end_wait();
     waits().pop_back();
+    unless_ending();
     run_queued_events();
 }
 
-void wait_tick() {
-    if (waits().empty()) return;
-    if (FrontEnd* f = front_end()) f->wait_tick();
+bool wait_tick() {
+    if (!waits().empty())
+        if (FrontEnd* f = front_end()) f->wait_tick();
+    return !tool_ending();
 }
 
 void clear_waits() {

@@ -1,7 +1,8 @@
 #pragma once
 // Modal popups and waits for external programs, shown by the installed front-end
 // (frontend.h). While one is up, events wait in the dispatcher's queue (dispatch.h).
-// Without a front-end they return UIE_NO_FRONT_END.
+// Without a front-end they return UIE_NO_FRONT_END. Once the tool ends from outside
+// (ui::end_tool), a popup throws ui::Terminated instead of answering, and so does end_wait.
 #include <string>
 
 // One OK button. Returns 0.
@@ -25,8 +26,8 @@ namespace ui {
 // Around a blocking wait for a child process; text says what runs. Waits nest.
 void begin_wait(const std::string& text);
 void end_wait();
-// Now and then while a wait runs.
-void wait_tick();
+// Now and then while a wait runs; false once the tool ends, when the wait is to stop.
+bool wait_tick();
 
 // Forgets the waits that have begun and not ended.
 void clear_waits();

@@ -42,17 +42,18 @@ class QtEnvironment : public ::testing::Environment {
 inline ::testing::Environment* const qt_environment =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-// The event wait (support/event_wait.h) for Qt's waits.
-inline constexpr int event_wait_ms =
-    std::chrono::duration_cast<std::chrono::milliseconds>(testsupport::event_wait).count();
+// The time left for an event (support/event_wait.h), for Qt's waits.
+inline int event_wait_ms() {
+    return static_cast<int>(testsupport::wait_left().count());
+}
 
 // Processes events until done holds; false once the event wait has passed without it.
 template <class Done> bool wait_for_event(Done done) {
-    return QTest::qWaitFor(done, event_wait_ms);
+    return QTest::qWaitFor(done, event_wait_ms());
 }
 
 inline bool wait_exposed(QWidget* window) {
-    return QTest::qWaitForWindowExposed(window, event_wait_ms);
+    return QTest::qWaitForWindowExposed(window, event_wait_ms());
 }
 
 // Runs answer on the modal dialog once it is up.
@@ -65,12 +66,12 @@ inline void when_shown(std::function<void(QWidget*)> answer) {
 }
 
 // Runs the front-end's event loop until QuitUserInterface; -1 when nothing quits it within the
-// event wait.
+// time left for an event.
 inline int run_until_quit() {
     QTimer bound;
     bound.setSingleShot(true);
     QObject::connect(&bound, &QTimer::timeout, [] { QuitUserInterface(-1); });
-    bound.start(event_wait_ms);
+    bound.start(event_wait_ms());
     return RunUserInterface();
 }
 

@@ -1,5 +1,5 @@
 // The built program ends on SIGTERM, SIGINT and SIGHUP as its Exit does, with code 0, rather
-// than being killed by the signal.
+// than being killed by the signal, also while start-up tells something in a popup.
 #include "platform/sys/files.h"
 #include "platform/sys/process.h"
 #include "support/event_wait.h"
@@ -44,8 +44,14 @@ TEST(SignalQuit, TheProgramEndsAsExitDoesOnEachTerminationSignal) {
     home.set((dir / "home").string());
     config.unset();
     state.unset();
-    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(sig));
+    const struct {
+        int sig;
+        bool told; // start-up finds no build tool and says so
+    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGTERM, true}};
+    for (const auto& [sig, told] : cases) {
+        SCOPED_TRACE(std::string(strsignal(sig)) + (told ? ", told" : ""));
+        dir.put("registry/machine.ini",
+                told ? "[Software\\VoVezuRarova]\nPath=" + (dir / "nowhere").string() + "\n" : "");
         sys::ChildProcess app;
         // The shell tells the pid, which the program keeps.
         ASSERT_TRUE(app.start({"/bin/sh", {"-c", "echo $$; exec \"$0\"", program.string()}, log}));

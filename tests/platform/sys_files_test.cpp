@@ -1,6 +1,8 @@
 #include "platform/sys/files.h"
 #include "platform/sys/temp_file.h"
+#include "support/event_wait.h"
 #include "support/file_size_limit.h"
+#include "support/proc_state.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
@@ -424,11 +427,104 @@ TEST_F(TempFileTest, OrphanedFilesGoAndThoseOfARunningOwnerStay) {
     for (const auto& c : cases)
         if (!sys::file_exists(dir_ / c.name)) dir_.put(c.name, "left");
     fs::create_directory(dir_ / (never + "6-aB3xYz"));
+    // Named as a dead owner's file, but no file of ours.
+    dir_.put("elsewhere/file", "someone's");
+    fs::create_symlink(dir_ / "elsewhere/file", dir_ / (never + "7-aB3xYz"));
+    fs::create_symlink(dir_ / "elsewhere", dir_ / (never + "8-aB3xYz"));
 
     sys::delete_orphaned_temp_files("vco");
     for (const auto& c : cases)
         EXPECT_EQ(sys::file_exists(dir_ / c.name), c.stays) << c.name;
     EXPECT_TRUE(sys::dir_exists(dir_ / (never + "6-aB3xYz"))) << "a folder is never deleted";
+    for (const char* link : {"7-aB3xYz", "8-aB3xYz"})
+        EXPECT_TRUE(fs::is_symlink(dir_ / (never + link))) << "a link is never deleted";
+    EXPECT_EQ(dir_.text_of("elsewhere/file"), "someone's");
+}
+
+// Run as root in a shared temporary folder, the tool takes only its own user's files: a dead
+// owner's file of another user stays.
+TEST_F(TempFileTest, AnotherUsersOrphanedFileStays) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    tmpdir_.set(dir_.path());
+    const std::string theirs = "vco-2147483647-5-aB3xYz";
+    const std::string ours = "vco-2147483647-5-cD4eFg";
+    dir_.put(theirs, "left");
+    dir_.put(ours, "left");
+    ASSERT_EQ(::chown((dir_ / theirs).c_str(), 65534, 65534), 0);
+
+    sys::delete_orphaned_temp_files("vco");
+    EXPECT_TRUE(sys::file_exists(dir_ / theirs));
+    EXPECT_FALSE(sys::file_exists(dir_ / ours));
+}
+
+// The start time of process pid in clock ticks after boot, field 22 of /proc/PID/stat as
+// proc(5) lays it out, for a process whose name holds no ')'; 0 when it cannot be read.
+unsigned long long proc_start_time(pid_t pid) {
+    const std::string stat =
+        sys::read_text_file("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    unsigned long long start = 0;
+    const int read = std::sscanf(stat.c_str(),
+                                 "%*d (%*[^)]) %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u "
+                                 "%*u %*d %*d %*d %*d %*d %*d %llu",
+                                 &start);
+    return read == 1 ? start : 0;
+}
+
+// A child of this process that pauses until it is killed, or ends at once and stays a zombie
+// until it is reaped; killed and reaped when it goes.
+class ForkedChild {
+  public:
+    explicit ForkedChild(bool ends) : pid_(::fork()) {
+        if (pid_ != 0) return;
+        if (ends) ::_exit(0);
+        for (;;)
+            ::pause();
+    }
+    ~ForkedChild() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    ForkedChild(const ForkedChild&) = delete;
+    ForkedChild& operator=(const ForkedChild&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+  private:
+    pid_t pid_;
+};
+
+// Owners told by real processes: a live one by its start time, so that a file of an earlier
+// process with its pid goes, and a zombie, which has ended though nobody has reaped it.
+TEST_F(TempFileTest, OwnersAreToldByTheStartTimeOfTheirProcess) {
+    tmpdir_.set(dir_.path());
+    const ForkedChild live(false);
+    const ForkedChild zombie(true);
+    ASSERT_GT(live.pid(), 0);
+    ASSERT_GT(zombie.pid(), 0);
+    ASSERT_TRUE(
+        testsupport::wait_until([&] { return testsupport::proc_state(zombie.pid()) == 'Z'; }));
+    const unsigned long long live_start = proc_start_time(live.pid());
+    const unsigned long long zombie_start = proc_start_time(zombie.pid());
+    ASSERT_NE(live_start, 0u);
+    ASSERT_NE(zombie_start, 0u);
+    const auto name = [](pid_t pid, unsigned long long start) {
+        return "vco-" + std::to_string(pid) + "-" + std::to_string(start) + "-aB3xYz";
+    };
+    const struct {
+        std::string name;
+        bool stays;
+    } cases[] = {
+        {name(live.pid(), live_start), true},
+        {name(live.pid(), live_start + 1), false}, // its pid's earlier owner
+        {name(zombie.pid(), zombie_start), false},
+    };
+    for (const auto& c : cases)
+        dir_.put(c.name, "left");
+
+    sys::delete_orphaned_temp_files("vco");
+    for (const auto& c : cases)
+        EXPECT_EQ(sys::file_exists(dir_ / c.name), c.stays) << c.name;
 }
 
 } // namespace

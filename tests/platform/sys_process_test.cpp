@@ -2,14 +2,17 @@
 #include "platform/sys/process.h"
 #include "platform/sys/temp_file.h"
 #include "support/event_wait.h"
+#include "support/proc_state.h"
 #include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 
 namespace {
 
+using testsupport::ended;
 using testsupport::wait_until;
 
 bool reaped(pid_t pid) {
@@ -25,14 +29,6 @@ bool reaped(pid_t pid) {
 
 bool gone(pid_t pid) {
     return ::kill(pid, 0) == -1 && errno == ESRCH;
-}
-
-// Gone, or a zombie that nobody has reaped yet.
-bool ended(pid_t pid) {
-    const std::string stat =
-        sys::read_text_file("/proc/" + std::to_string(pid) + "/stat").value_or("");
-    const auto paren = stat.rfind(')');
-    return paren == std::string::npos || stat.compare(paren, 4, ") Z ") == 0;
 }
 
 class ProcessTest : public ::testing::Test {
@@ -97,7 +93,11 @@ TEST_F(ProcessTest, FailedStartIsNonzeroAndSkipsHooks) {
         SCOPED_TRACE(c.named);
         int hook_calls = 0;
         const sys::WaitHooks hooks{.before = [&](const sys::Command&) { ++hook_calls; },
-                                   .during = [&] { ++hook_calls; },
+                                   .during =
+                                       [&] {
+                                           ++hook_calls;
+                                           return true;
+                                       },
                                    .after = [&] { ++hook_calls; }};
         const sys::RunResult r = sys::run_and_wait(c.cmd, hooks);
         EXPECT_FALSE(r.started);
@@ -125,9 +125,10 @@ TEST_F(ProcessTest, DuringHookRunsWhileTheChildRuns) {
     const sys::WaitHooks hooks{.before = [&](const sys::Command&) { events.push_back("before"); },
                                .during =
                                    [&] {
-                                       if (events.back() == "during") return;
+                                       if (events.back() == "during") return true;
                                        events.push_back("during");
-                                       ASSERT_TRUE(sys::write_text_file(log_, "go\n"));
+                                       EXPECT_TRUE(sys::write_text_file(log_, "go\n"));
+                                       return true;
                                    },
                                .after = [&] { events.push_back("after"); }};
     const sys::RunResult r = sys::run_and_wait(
@@ -230,30 +231,73 @@ TEST_F(ProcessTest, DestructorReapsARunningChild) {
     EXPECT_TRUE(reaped(pid));
 }
 
-// A tool killed with SIGKILL takes its polled child along (hold_child stands for the tool).
-TEST_F(ProcessTest, PolledChildEndsWhenItsParentIsKilled) {
-    const auto child_log = sys::create_temp_file("sys_process_child");
-    ASSERT_TRUE(child_log);
-    sys::ChildProcess holder;
-    ASSERT_TRUE(holder.start(
-        {QMW_HOLD_CHILD,
-         {"/bin/sh", "-c", "echo $$ > \"$1\"; exec sleep 30", "sh", child_log->string()},
-         log_}));
-    const pid_t holder_pid = child_pid();
-    ASSERT_GT(holder_pid, 0);
-    std::string text;
-    ASSERT_TRUE(wait_until([&] {
-        text = sys::read_text_file(*child_log).value_or("");
-        return text.find('\n') != std::string::npos;
-    }));
-    EXPECT_TRUE(sys::delete_file(*child_log));
-    const pid_t pid = std::stoi(text);
+// A tool killed with SIGKILL takes its polled child along, and the child it waits for
+// (hold_child stands for the tool). The child would sleep beyond every wait of the test.
+TEST_F(ProcessTest, ChildEndsWhenItsParentIsKilled) {
+    const std::string beyond_the_wait = std::to_string(testsupport::beyond_every_wait.count());
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"--wait"}}) {
+        SCOPED_TRACE(mode.empty() ? "polled" : "waited for");
+        const auto child_log = sys::create_temp_file("sys_process_child");
+        ASSERT_TRUE(child_log);
+        std::vector<std::string> args = mode;
+        args.insert(args.end(), {"/bin/sh", "-c", "echo $$ > \"$1\"; exec sleep " + beyond_the_wait,
+                                 "sh", child_log->string()});
+        sys::ChildProcess holder;
+        ASSERT_TRUE(holder.start({QMW_HOLD_CHILD, args, log_}));
+        const pid_t holder_pid = child_pid();
+        ASSERT_GT(holder_pid, 0);
+        std::string text;
+        ASSERT_TRUE(wait_until([&] {
+            text = sys::read_text_file(*child_log).value_or("");
+            return text.find('\n') != std::string::npos;
+        }));
+        EXPECT_TRUE(sys::delete_file(*child_log));
+        const pid_t pid = std::stoi(text);
 
-    ::kill(holder_pid, SIGKILL);
-    EXPECT_TRUE(wait_until([&] { return holder.poll() == sys::ChildProcess::State::exited; }));
-    EXPECT_EQ(holder.result().exit_code, 128 + SIGKILL);
-    // Whoever adopted it may not reap it: a zombie has ended too.
-    EXPECT_TRUE(wait_until([&] { return ended(pid); })) << "child " << pid << " runs on";
+        ::kill(holder_pid, SIGKILL);
+        EXPECT_TRUE(wait_until([&] { return holder.poll() == sys::ChildProcess::State::exited; }));
+        EXPECT_EQ(holder.result().exit_code, 128 + SIGKILL);
+        // Whoever adopted it may not reap it: a zombie has ended too.
+        EXPECT_TRUE(wait_until([&] { return ended(pid); })) << "child " << pid << " runs on";
+    }
+}
+
+// A wait that its hook stops ends the child and what the child started, each in its process
+// group: SIGTERM, then SIGKILL for what ignores it.
+TEST_F(ProcessTest, RunAndWaitStoppedByItsHookEndsTheChildsGroup) {
+    const struct {
+        const char* name;
+        const char* script;
+        int signal;
+    } cases[] = {
+        {"EndsOnSigterm", "", SIGTERM},
+        {"IgnoresSigterm", "trap '' TERM; ", SIGKILL}, // and so does its child
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Its pid, then its child's; the child would sleep beyond every wait of the test.
+        const std::string script = std::string(c.script) + "echo $$; sleep " +
+                                   std::to_string(testsupport::beyond_every_wait.count()) +
+                                   " & echo $!; wait";
+        std::string text;
+        const sys::WaitHooks hooks{.before = {},
+                                   .during =
+                                       [&] {
+                                           text = log_text();
+                                           return std::count(text.begin(), text.end(), '\n') < 2;
+                                       },
+                                   .after = {}};
+        const sys::RunResult r = sys::run_and_wait(sh(script), hooks);
+        EXPECT_TRUE(r.signalled);
+        EXPECT_EQ(r.exit_code, 128 + c.signal);
+        const std::size_t nl = text.find('\n');
+        ASSERT_NE(nl, std::string::npos);
+        const pid_t pid = std::stoi(text);
+        const pid_t grandchild = std::stoi(text.substr(nl + 1));
+        EXPECT_TRUE(reaped(pid));
+        EXPECT_TRUE(wait_until([&] { return ended(grandchild); }))
+            << "the child's child " << grandchild << " runs on";
+    }
 }
 
 TEST_F(ProcessTest, FailedStartKeepsNoChild) {
@@ -284,17 +328,25 @@ TEST_F(ProcessTest, DetachedLaunchWaitsBrieflyForAnEarlyEnd) {
         const char* name;
         sys::Command cmd;
         milliseconds grace;
+        bool stop; // the hook stops the wait
         bool started;
         bool running;
         int exit_code; // when it ended within the wait
     } cases[] = {
-        {"EndsWell", sh("exit 0"), testsupport::event_wait, true, false, 0},
-        {"EndsWithAnError", sh("echo cannot; exit 3"), testsupport::event_wait, true, false, 3},
-        {"Signalled", sh("kill -TERM $$"), testsupport::event_wait, true, false, 128 + SIGTERM},
-        {"RunsOn", sh("echo $$; exec sleep 300"), milliseconds(100), true, true, -1},
+        {"EndsWell", sh("exit 0"), testsupport::wait_left(), false, true, false, 0},
+        {"EndsWithAnError", sh("echo cannot; exit 3"), testsupport::wait_left(), false, true, false,
+         3},
+        {"Signalled", sh("kill -TERM $$"), testsupport::wait_left(), false, true, false,
+         128 + SIGTERM},
+        {"RunsOn", sh("echo $$; exec sleep 300"), milliseconds(100), false, true, true, -1},
+        // Would end once the hook is called again.
+        {"StoppedByTheHook",
+         sh("echo $$; while [ ! -s '" + log_.string() + ".go' ]; do sleep 0.01; done; exit 4"),
+         testsupport::wait_left(), true, true, true, -1},
         {"DoesNotStart",
          {"/nonexistent/vovezurarova", {}, log_},
          milliseconds(100),
+         false,
          false,
          false,
          -1},
@@ -302,9 +354,18 @@ TEST_F(ProcessTest, DetachedLaunchWaitsBrieflyForAnEarlyEnd) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int before = 0, after = 0;
-        const sys::WaitHooks hooks{.before = [&](const sys::Command&) { ++before; },
-                                   .during = {},
-                                   .after = [&] { ++after; }};
+        bool stopped = false;
+        const sys::WaitHooks hooks{
+            .before = [&](const sys::Command&) { ++before; },
+            .during =
+                [&] {
+                    if (stopped) {
+                        EXPECT_TRUE(sys::write_text_file(log_.string() + ".go", "go\n"));
+                    }
+                    stopped = c.stop;
+                    return !c.stop;
+                },
+            .after = [&] { ++after; }};
         const sys::DetachedLaunch l = sys::launch_detached(c.cmd, c.grace, hooks);
         EXPECT_EQ(l.result.started, c.started);
         EXPECT_EQ(l.running, c.running);
@@ -319,6 +380,21 @@ TEST_F(ProcessTest, DetachedLaunchWaitsBrieflyForAnEarlyEnd) {
         ::kill(pid, SIGKILL);
         EXPECT_TRUE(wait_until([&] { return gone(pid); })) << "reaped once it ends";
     }
+    std::filesystem::remove(log_.string() + ".go");
+}
+
+// The hook after may throw (the tool's end from outside): the child that runs on is still
+// reaped once it ends.
+TEST_F(ProcessTest, DetachedChildIsReapedWhenTheHookAfterThrows) {
+    struct Thrown {};
+    const sys::WaitHooks hooks{.before = {}, .during = {}, .after = [] { throw Thrown{}; }};
+    EXPECT_THROW(
+        sys::launch_detached(sh("echo $$; exec sleep 300"), std::chrono::milliseconds(0), hooks),
+        Thrown);
+    const pid_t pid = child_pid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
+    EXPECT_TRUE(wait_until([&] { return gone(pid); }));
 }
 
 // QMW_LAUNCH_WAIT_MS replaces the grace when it is a whole number of milliseconds; other text
@@ -333,7 +409,7 @@ TEST_F(ProcessTest, LaunchWaitFromTheEnvironmentReplacesTheGrace) {
 
     wait.set("100");
     const sys::DetachedLaunch runs =
-        sys::launch_detached(sh("echo $$; exec sleep 300"), testsupport::event_wait);
+        sys::launch_detached(sh("echo $$; exec sleep 300"), testsupport::wait_left());
     EXPECT_TRUE(runs.running);
     const pid_t pid = child_pid();
     ASSERT_GT(pid, 0);
@@ -343,7 +419,7 @@ TEST_F(ProcessTest, LaunchWaitFromTheEnvironmentReplacesTheGrace) {
     for (const char* text : {"", "soon", "-5", "5ms", "99999999999999999999"}) {
         SCOPED_TRACE(text);
         wait.set(text);
-        const sys::DetachedLaunch l = sys::launch_detached(sh("exit 3"), testsupport::event_wait);
+        const sys::DetachedLaunch l = sys::launch_detached(sh("exit 3"), testsupport::wait_left());
         EXPECT_FALSE(l.running);
         EXPECT_EQ(l.result.exit_code, 3);
     }

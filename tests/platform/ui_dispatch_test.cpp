@@ -1,6 +1,8 @@
 // Callbacks by name and the dispatcher: one callback at a time, events that arrive meanwhile
-// wait, timer ticks coalesce.
+// wait, timer ticks coalesce; an end of the tool from outside unwinds what runs.
 #include "ui_fixture.h"
+
+#include <functional>
 
 namespace uitest {
 namespace {
@@ -122,6 +124,91 @@ TEST_F(DispatchTest, RunUserInterfaceRunsUntilQuit) {
     EXPECT_EQ(seen(), (std::vector<Seen>{{p, NUM_INT, EVENT_COMMIT}}));
 
     EXPECT_THROW(RunUserInterface(), ui::HeadlessError); // nothing left to do, never quit
+}
+
+// What the button's callback opens; the end of the tool comes while it is up. Before and
+// after it the callback leaves a mark (data1 1 and 2).
+std::function<void()> opened_by_callback;
+
+int opens_CB(int panel, int control, int event, void*, int, int) {
+    seen().push_back({panel, control, event, 1});
+    if (control == BUTTON) opened_by_callback();
+    seen().push_back({panel, control, event, 2});
+    return 0;
+}
+
+TEST_F(DispatchTest, AnEndFromOutsideTakesEffectOnceTheCallbackHasUnwound) {
+    RegisterCallback("record_CB", opens_CB);
+    int ends = 0;
+    std::size_t seen_at_end = 0;
+    // What a front-end does when the signal comes: an event waits, then the end.
+    const auto end_from_outside = [&] {
+        ui::post_ctrl_event(panel, NUM_INT, EVENT_COMMIT);
+        ui::end_tool([&] {
+            ++ends;
+            seen_at_end = seen().size();
+        });
+        EXPECT_EQ(ends, 0) << "the end runs inside the callback";
+    };
+    const struct {
+        const char* what;
+        std::function<void(ui::HeadlessFrontEnd&)> open;
+    } cases[] = {
+        {"message popup",
+         [&](ui::HeadlessFrontEnd& fe) {
+             fe.expect_message("Warning", "Download failed", end_from_outside);
+             MessagePopup("Warning", "Download failed");
+         }},
+        {"question",
+         [&](ui::HeadlessFrontEnd& fe) {
+             fe.expect_generic("Modified Parameters", "Save now?", 3, end_from_outside);
+             GenericMessagePopup("Modified Parameters", "Save now?", "Cancel", "Exit",
+                                 "Save & exit", nullptr, VAL_GENERIC_POPUP_NO_CTRL, 3, 3, 1);
+         }},
+        {"folder popup",
+         [&](ui::HeadlessFrontEnd& fe) {
+             fe.expect_dir_select("Select Project Directory", "/tmp", end_from_outside);
+             std::string path;
+             DirSelectPopup("", "Select Project Directory", 0, 0, &path);
+         }},
+        {"wait",
+         [&](ui::HeadlessFrontEnd&) {
+             ui::begin_wait("Compiling MASTER");
+             EXPECT_TRUE(ui::wait_tick());
+             end_from_outside();
+             EXPECT_FALSE(ui::wait_tick()) << "the wait goes on";
+             ui::end_wait();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::reset_dispatcher();
+        seen().clear();
+        ends = 0;
+        ui::HeadlessFrontEnd front_end;
+        opened_by_callback = [&] { c.open(front_end); };
+        ui::post_ctrl_event(panel, BUTTON, EVENT_COMMIT);
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(seen(), (std::vector<Seen>{{panel, BUTTON, EVENT_COMMIT, 1}}))
+            << "the callback went on, or the waiting event ran";
+        EXPECT_EQ(seen_at_end, 1u);
+
+        // From then on nothing runs or answers, and the end was the last thing that ran.
+        ui::post_ctrl_event(panel, BUTTON, EVENT_COMMIT);
+        EXPECT_EQ(seen().size(), 1u);
+        EXPECT_THROW(MessagePopup("Warning", "Download failed"), ui::Terminated);
+        ui::end_tool([&] { ++ends; });
+        EXPECT_EQ(ends, 1);
+    }
+}
+
+TEST_F(DispatchTest, AnEndFromOutsideRunsAtOnceWhenNothingRuns) {
+    ui::HeadlessFrontEnd front_end;
+    int ends = 0;
+    ui::end_tool([&] { ++ends; });
+    EXPECT_EQ(ends, 1);
+    ui::post_ctrl_event(panel, BUTTON, EVENT_COMMIT);
+    EXPECT_TRUE(seen().empty());
 }
 
 } // namespace
