@@ -265,12 +265,13 @@ TEST_F(FramingSettingsTest, WakeupPreambleIsPeriodTimesOnePointTwoRounded) {
     } cases[] = {
         {1000, 1200},
         {3, 4},
-        {1, 1},
+        {2, 2},
         {12345, 14814},
         {65535, 78642},
-        // The period is held to its control's 1 to 65535 ms.
-        {0, 1},
-        {-1, 1},
+        // The period is held to its control's 2 to 65535 ms.
+        {1, 2},
+        {0, 2},
+        {-1, 2},
         {70000, 78642},
     };
     for (const auto& c : cases) {

@@ -257,6 +257,30 @@ TEST_F(FirmwareConstants, TheLengthByteIsWhereThePanelShowsIt) {
     }
 }
 
+// The firmware counts the wake-on-radio period in whole ticks of its 640 Hz oscillator: the
+// shortest period that the panel takes, and any typed below it, is at least one.
+TEST_F(FirmwareConstants, TheShortestWakeOnRadioPeriodIsATickAtLeast) {
+    open_template();
+    ui_.click(MainPnlNum, MAINPNL_WOR);
+    DisplayPanel(WORPnlNum);
+    double min = 0;
+    GetCtrlAttribute(WORPnlNum, WORPNL_WORPER, ATTR_MIN_VALUE, &min);
+    const int shortest = static_cast<int>(min);
+    for (const int typed : {shortest, 1, 0, -5}) {
+        SCOPED_TRACE(typed);
+        ui_.commit_value(WORPnlNum, WORPNL_WORPER, typed);
+        EXPECT_EQ(value(WORPnlNum, WORPNL_WORPER), shortest);
+        EXPECT_EQ(state_get_worper(), shortest);
+        calcregs();
+        ASSERT_TRUE(code_snippets().ok());
+        const std::string config = generated("config.c");
+        const std::string line =
+            "qmradio_wor_period = " + std::to_string(shortest * 640 / 1000) + ";";
+        EXPECT_NE(config.find(line), std::string::npos) << line;
+        EXPECT_GE(shortest * 640 / 1000, 1);
+    }
+}
+
 // The C type that a control declares for its constant, as the generated sources name it.
 std::string c_type_name(uir::CType type) {
     switch (type) {

@@ -347,11 +347,14 @@ TEST_F(StateFileKeys, EveryKeyLeftOutOpensAsThePanelsShowItAfterAnyProject) {
     }
 }
 
-// Without a wake-up period the panel's 1 ms holds, in the record and in what Save writes.
+// Without a wake-up period the panel's shortest, 2 ms, holds, in the record and in what Save
+// writes: one tick of the firmware's 640 Hz oscillator. A file's 1 ms, which is no tick, is
+// held there.
 TEST_F(StateFileKeys, NoWakeUpPeriodGivesThePeriodThePanelShows) {
     open(state_file({{"MODE", "worper", std::nullopt}}));
-    EXPECT_EQ(gui_get_worpnl_worper(), 1);
+    EXPECT_EQ(gui_get_worpnl_worper(), 2);
     const Saved without = save();
+    EXPECT_EQ(constant("config.c", "qmradio_wor_period"), "1");
     restart();
     open(state_file({{"MODE", "worper", "1"}}));
     expect_same(save(), without);
