@@ -3,6 +3,7 @@
 #include "engine/applied_limits.h"
 #include "engine/compute_timing.h"
 #include "engine/panel_hooks.h"
+#include "engine/read_limits.h"
 #include "engine/settings_phy.h"
 #include "engine/state.h"
 #include "platform/ui/userint.h"
@@ -299,14 +300,11 @@ std::string ms_text(double s) {
     return text;
 }
 
-// The range of the control in its unit, as the warnings name it.
-std::string range_text(const SyncTime& time) {
-    double min = 0, max = 0;
-    GetCtrlAttribute(SynctimingPnlNum, time.control, ATTR_MIN_VALUE, &min);
-    GetCtrlAttribute(SynctimingPnlNum, time.control, ATTR_MAX_VALUE, &max);
-    char text[64];
-    std::snprintf(text, sizeof text, "%g to %g ms", min, max);
-    return text;
+const char* const timing_panel = "the timing panel";
+
+// The control's unit after a number, as the warnings name it.
+const char* unit_of(const SyncTime& time) {
+    return time.in_ms ? " ms" : " s";
 }
 
 // The six times of granularize_all_sync_times, each from what is set of it, rounded to whole
@@ -334,9 +332,10 @@ AppliedLimits granularize_sync_times(double tolerance) {
             limits.add({time.name, std::string(time.name) +
                                        " that the packet period, the LPXOSC and the symbol rate "
                                        "give, " +
-                                       ms_text(t) + ", is longer than the timing panel holds (" +
-                                       range_text(time) + ").\nIt has been limited to " +
-                                       ms_text(shown(time)) + "."});
+                                       ms_text(t) + ", is longer than " + timing_panel +
+                                       " holds (" +
+                                       held_range_text(SynctimingPnlNum, time.control, " ms") +
+                                       ").\nIt has been limited to " + ms_text(shown(time)) + "."});
     }
     state_set_sync_timing(s);
     return limits;
@@ -371,22 +370,29 @@ AppliedLimits granularize_read_sync_times(double resolution) {
     return granularize_sync_times(resolution / 2);
 }
 
-AppliedLimits set_read_rx_margins(std::optional<double> margin,
-                                  std::optional<double> margin_after_resync) {
+AppliedLimits set_read_sync_times(const ReadSyncTimes& read) {
     AppliedLimits limits;
-    for (const auto& [control, read] :
-         {std::pair{SYNCTIMING_RXMARGIN, margin},
-          std::pair{SYNCTIMING_RXMARGINRESYNC, margin_after_resync}}) {
-        if (!read) continue;
+    const auto set_time = [&](int control, std::optional<double> s) {
+        if (!s) return;
         const SyncTime& time = *sync_time_of(control);
-        show(time, *read);
+        show(time, *s);
         take_sync_setting(control);
-        if (sync_val(control) == *read * MS_PER_S) continue;
-        limits.add({time.name, std::string(time.name) +
-                                   " of the project lies beyond what the timing panel holds (" +
-                                   range_text(time) + ").\nIt has been limited to " +
-                                   ms_text(shown(time)) + "."});
+        limits.add(
+            read_value_held({time.name, timing_panel, &SynctimingPnlNum, control, unit_of(time), 3},
+                            time.in_ms ? *s * MS_PER_S : *s, sync_val(control)));
+    };
+    set_time(SYNCTIMING_PUDELAY, read.powerupdelay);
+    set_time(SYNCTIMING_IACQTO, read.timeout_after_powerup);
+    if (read.resync_timeout) {
+        set_resync_timeout(*read.resync_timeout);
+        limits.add(read_value_held({RESYNC_TIMEOUT_SETTING, timing_panel, &SynctimingPnlNum,
+                                    SYNCTIMING_REACQTO, " packet periods", 0},
+                                   *read.resync_timeout, get_resync_timeout()));
     }
+    set_time(SYNCTIMING_REACQPAUSE, read.resync_pause);
+    set_time(SYNCTIMING_RXTALPRESTART, read.radio_xtal_prestart);
+    set_time(SYNCTIMING_RXMARGIN, read.rx_margin);
+    set_time(SYNCTIMING_RXMARGINRESYNC, read.rx_margin_after_resync);
     return limits;
 }
 

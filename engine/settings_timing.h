@@ -66,10 +66,19 @@ void take_sync_setting(int control);
 // Both RX margins from now on their formula's: margins set by hand are given up. The next
 // rounding of the times shows them.
 void update_sync_rxmargins();
-// The RX margins that a state file gives (s), set and held to the panel's range; each one held
-// is returned as limited.
-AppliedLimits set_read_rx_margins(std::optional<double> margin,
-                                  std::optional<double> margin_after_resync);
+// The times of the panel that a state file gives; none: not given.
+struct ReadSyncTimes {
+    std::optional<double> powerupdelay;           // s
+    std::optional<double> timeout_after_powerup;  // s
+    std::optional<int> resync_timeout;            // packet periods
+    std::optional<double> resync_pause;           // s
+    std::optional<double> radio_xtal_prestart;    // s
+    std::optional<double> rx_margin;              // s
+    std::optional<double> rx_margin_after_resync; // s
+};
+// Sets each time given, held to what its control holds; each one so held is returned as
+// limited, in this order. A time not given changes nothing.
+AppliedLimits set_read_sync_times(const ReadSyncTimes& read);
 
 // Wake-up timer prescaler code with the LPXOSC: ticks at LPXOSC / 2^(code - 1).
 int get_wt_prescaler_lpxosc();

@@ -10,6 +10,7 @@
 #include "engine/panel_hooks.h"
 #include "engine/qm7310_plain_rx.h"
 #include "engine/qm7310_plain_rxfe.h"
+#include "engine/read_limits.h"
 #include "engine/settings_framing.h"
 #include "engine/settings_mainpnl.h"
 #include "engine/settings_phy.h"
@@ -204,7 +205,6 @@ double on_whole_ns(double t) {
 
 // What counts the limited times, in the warnings.
 const char* const firmware = "the firmware";
-const char* const packet_period = "The packet period";
 
 // The longest packet period, s, that the panels take and that the firmware of the mode counts:
 // in the synchronized mode the slave's ticks and deviation bound, for a periodic master its
@@ -264,7 +264,7 @@ AppliedLimit exchange_longer_than_period(double needed, const LongestPeriod& lon
                                     : std::string("A higher symbol rate or a shorter preamble or "
                                                   "payload shortens the ") +
                                           (ack ? "exchange" : "packet");
-    return {packet_period,
+    return {PACKET_PERIOD_SETTING,
             exchange + " needs a period of " + seconds_text(needed) +
                 ", but the packet period is held at " + seconds_text(longest.s) + ", " + bound +
                 ". The link cannot work this way.\n" + shorter + clock + ".",
@@ -300,7 +300,7 @@ AppliedLimits limit_packet_period() {
     // Told when the period in use moves to the limit. Longer than the panels take only comes
     // from the engine's own callers: held as typed.
     if (!moved || longest.by == PeriodBound::Panels) return {};
-    return time_limit(packet_period, firmware, seconds_text(longest.s));
+    return time_limit(PACKET_PERIOD_SETTING, firmware, seconds_text(longest.s));
 }
 
 void follow_packet_period() {
@@ -315,7 +315,7 @@ AppliedLimits limit_resync_timeout() {
     const int before = get_resync_timeout();
     show_resync_timeout(std::min(set, longest));
     if (!(set > longest) || get_resync_timeout() == before) return {};
-    return time_limit("The re-synchronization time-out", firmware,
+    return time_limit(RESYNC_TIMEOUT_SETTING, firmware,
                       std::to_string(longest) + " packet periods");
 }
 
@@ -328,7 +328,7 @@ AppliedLimits limit_channelstate_per() {
     const int ms = held_channelstate_per_ms(get_phy_channelstate_per());
     if (ms == get_phy_channelstate_per()) return {};
     set_phy_channelstate_per(ms);
-    return time_limit("The channel-state period", firmware, std::to_string(ms) + " ms");
+    return time_limit(CHANNELSTATE_PERIOD_SETTING, firmware, std::to_string(ms) + " ms");
 }
 
 // The wake-up preamble is sent for a slave that wakes on radio alone.
@@ -339,7 +339,7 @@ AppliedLimits limit_wakeup_preamble_len() {
     if (wakeup_preamble_fits(state_get_wakeup_preamble_len_ms(), bits, unenc)) return {};
     const int ms = max_wakeup_preamble_len_ms(bits, unenc);
     state_set_wakeup_preamble_len_ms(ms);
-    return time_limit("The wake-up preamble", firmware, std::to_string(ms) + " ms");
+    return time_limit(WAKEUP_PREAMBLE_SETTING, firmware, std::to_string(ms) + " ms");
 }
 
 } // namespace

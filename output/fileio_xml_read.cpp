@@ -8,6 +8,7 @@
 #include "engine/misc.h"
 #include "engine/panel_hooks.h"
 #include "engine/qm7310_plain.h"
+#include "engine/read_limits.h"
 #include "engine/register_limits.h"
 #include "engine/set_registers.h"
 #include "engine/settings_framing.h"
@@ -351,6 +352,12 @@ void read_registers(pugi::xml_node root, std::string_view text,
     call_hook(panel_hooks.update_expertled);
 }
 
+// A number that the file gives for a setting whose setter has just taken it: told where the
+// setting's control held it elsewhere.
+template <class T> void tell_if_held(ReadSetting setting, const std::optional<T>& read) {
+    if (read) note_applied_limits(read_setting_held(setting, static_cast<double>(*read)));
+}
+
 // The record's setters hold what they are given as the panels hold a typed value. A key that
 // the file leaves out keeps the record's value, which Open and New start from the fresh start
 // (init_clean), and that is held the same way: what the panel shows is what the firmware gets.
@@ -359,7 +366,10 @@ void read_mode(pugi::xml_node s) {
     if (const auto v = read_d(s, "rxmode")) state_set_rxmode(*v);
     const auto period = read_lf_thousandths(s, "packetgap"); // ms
     state_set_packetper(period.value_or(state_get_packetper()));
-    state_set_worper(read_d(s, "worper").value_or(state_get_worper()));
+    tell_if_held(ReadSetting::PacketPeriod, period);
+    const auto worper = read_d(s, "worper");
+    state_set_worper(worper.value_or(state_get_worper()));
+    tell_if_held(ReadSetting::WorPeriod, worper);
     state_set_ack(read_d(s, "ack").value_or(0));
     state_set_ack_nr_retx(read_d(s, "ack_nr_retx").value_or(0));
 }
@@ -442,10 +452,8 @@ void read_phy(pugi::xml_node s) {
     p.nrchannels = read_d(s, "nrchannels").value_or(1);
     const auto acq = read_d(s, "acq_channelstate");
     p.acq_channelstate = acq.value_or(0) != 0;
-    if (!acq)
-        p.channelstate_per = 0;
-    else if (const auto v = read_d(s, "channelstate_per"))
-        p.channelstate_per = *v;
+    const auto channelstate_per = acq ? read_d(s, "channelstate_per") : std::nullopt;
+    p.channelstate_per = acq ? channelstate_per.value_or(p.channelstate_per) : 0;
     p.fec = read_d(s, "fec").value_or(0) != 0;
     p.chanbusythr = read_d(s, "chanbusythr").value_or(-90);
     p.lbt_retries = read_d(s, "lbt_retries").value_or(0);
@@ -453,6 +461,7 @@ void read_phy(pugi::xml_node s) {
     state_set_manualfif(read_d(s, "manualfif").value_or(0));
     state_set_fif(read_lf(s, "fif").value_or(0.0));
     set_phyl(p);
+    tell_if_held(ReadSetting::ChannelStatePeriod, channelstate_per);
     // Without a VCO current of its own the project gets the estimate for its carrier, set by
     // hand or not: the panel's own still follows the project opened before.
     if (!vcoi) set_vcoi(vcoi_estimate());
@@ -473,6 +482,7 @@ void read_framing(pugi::xml_node s) {
         byte_or("preamble_appendpattern", state_get_preamble_appendpattern()));
     if (const auto v = read_d(s, "wakeup_preamble_len")) {
         state_set_wakeup_preamble_len_ms(*v);
+        tell_if_held(ReadSetting::WakeupPreamble, v);
     } else {
         set_framing_default_wakeup_preamble_len_ms();
         if (state_get_rxmode() == RXMODE_WOR) adjust_prealen();
@@ -482,8 +492,12 @@ void read_framing(pugi::xml_node s) {
     state_set_syncword_len(d_or("syncword_len", state_get_syncword_len()));
     if (const auto v = read_0x(s, "syncword", 8)) state_set_syncword_as_uint(*v);
     if (const auto v = read_d(s, "len_byte_enabled")) state_set_len_byte_enabled(*v);
-    state_set_lenpos(byte_or("lenpos", state_get_lenpos()));
-    state_set_lenbits(byte_or("lenbits", state_get_lenbits()));
+    const auto lenpos = read_0x(s, "lenpos", 2);
+    state_set_lenpos(lenpos ? as_int(*lenpos) : state_get_lenpos());
+    tell_if_held(ReadSetting::LenPos, lenpos);
+    const auto lenbits = read_0x(s, "lenbits", 2);
+    state_set_lenbits(lenbits ? as_int(*lenbits) : state_get_lenbits());
+    tell_if_held(ReadSetting::LenBits, lenbits);
     state_set_lenoffs(byte_or("lenoffs", state_get_lenoffs()));
     state_set_pktmaxlen(byte_or("pktmaxlen", state_get_pktmaxlen()));
     if (const auto v = read_0x(s, "addrlen", 2)) {
@@ -519,13 +533,16 @@ void read_synctiming(pugi::xml_node s) {
     set_sync_packetperiod(state_get_packetper());
     if (const auto v = read_lf(s, "LPOSCFREQUENCY")) set_lpxoscfrequency(*v);
     if (const auto v = read_lf(s, "LPOSCPPM")) set_lposc_ppm(*v);
-    if (const auto v = read_lf(s, "POWERUPDELAY")) set_powerupdelay(*v);
-    if (const auto v = read_lf(s, "RESYNCTIMEOUTPU")) set_resync_timeout_after_powerup(*v);
     if (const auto v = read_d(s, "RESYNCNLOST")) set_resync_after_N_lost_packets(*v);
-    if (const auto v = read_d(s, "RESYNCTIMEOUT")) set_resync_timeout(*v);
-    if (const auto v = read_lf(s, "RESYNCPAUSE")) set_resync_pause(*v);
-    if (const auto v = read_lf(s, "RADIOXTALPRESTART")) set_radio_xtal_prestart(*v);
-    note_applied_limits(set_read_rx_margins(read_lf(s, "RXMARGIN"), read_lf(s, "RXMARGINRESYNC")));
+    note_applied_limits(set_read_sync_times({
+        .powerupdelay = read_lf(s, "POWERUPDELAY"),
+        .timeout_after_powerup = read_lf(s, "RESYNCTIMEOUTPU"),
+        .resync_timeout = read_d(s, "RESYNCTIMEOUT"),
+        .resync_pause = read_lf(s, "RESYNCPAUSE"),
+        .radio_xtal_prestart = read_lf(s, "RADIOXTALPRESTART"),
+        .rx_margin = read_lf(s, "RXMARGIN"),
+        .rx_margin_after_resync = read_lf(s, "RXMARGINRESYNC"),
+    }));
 }
 
 void read_vcocal(pugi::xml_node s) {

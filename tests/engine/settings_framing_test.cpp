@@ -70,7 +70,7 @@ TEST_F(FramingSettingsTest, EachFieldHasItsOwnControl) {
         BYTE_FIELD(maclen, FRAMING_MACLEN, 9),
         INT_FIELD(len_byte_enabled, FRAMING_LEN_EN, 0),
         BYTE_FIELD(lenpos, FRAMING_LENPOS, 11),
-        BYTE_FIELD(lenbits, FRAMING_LENBITS, 12),
+        BYTE_FIELD(lenbits, FRAMING_LENBITS, 7),
         BYTE_FIELD(lenoffs, FRAMING_LENOFFS, 13),
         BYTE_FIELD(pktmaxlen, FRAMING_MAXLEN, 140),
         INT_FIELD(address_enabled, FRAMING_ADDR_EN, 0),
@@ -115,8 +115,11 @@ TEST_F(FramingSettingsTest, ByteSettersHoldWhatIsBeyondTheByte) {
         {"preamble_appendpattern", gui_set_framing_preamble_appendpattern,
          gui_get_framing_preamble_appendpattern, 257, 255},
         {"maclen", gui_set_framing_maclen, gui_get_framing_maclen, 257, 255},
-        {"lenpos", gui_set_framing_lenpos, gui_get_framing_lenpos, 257, 255},
-        {"lenbits", gui_set_framing_lenbits, gui_get_framing_lenbits, 257, 255},
+        // Register 0x201 holds each in four bits; the length field has eight.
+        {"lenpos", gui_set_framing_lenpos, gui_get_framing_lenpos, 16, 15},
+        {"lenbits", gui_set_framing_lenbits, gui_get_framing_lenbits, 9, 8},
+        {"lenbits 85", gui_set_framing_lenbits, gui_get_framing_lenbits, 85, 8},
+        {"lenpos below", gui_set_framing_lenpos, gui_get_framing_lenpos, -1, 0},
         {"lenoffs", gui_set_framing_lenoffs, gui_get_framing_lenoffs, 257, 255},
         {"pktmaxlen", gui_set_framing_pktmaxlen, gui_get_framing_pktmaxlen, 257, 255},
         {"addrlen", gui_set_framing_addrlen, gui_get_framing_addrlen, 257, 4},
@@ -262,12 +265,13 @@ TEST_F(FramingSettingsTest, WakeupPreambleIsPeriodTimesOnePointTwoRounded) {
     } cases[] = {
         {1000, 1200},
         {3, 4},
-        {1, 1},
+        {2, 2},
         {12345, 14814},
         {65535, 78642},
-        // The period is held to its control's 1 to 65535 ms.
-        {0, 1},
-        {-1, 1},
+        // The period is held to its control's 2 to 65535 ms.
+        {1, 2},
+        {0, 2},
+        {-1, 2},
         {70000, 78642},
     };
     for (const auto& c : cases) {

@@ -3,9 +3,11 @@
 // checks its range), at the lowest and highest symbol rates and LPXOSC clocks, in each receive
 // mode. The texts and the once-only showing of the warnings that limit a setting, and the
 // coercion of typed values, are checked on their own below.
+#include "engine/qm7310_plain.h"
 #include "engine/settings_phy.h"
 #include "engine/settings_timing.h"
 #include "engine/state.h"
+#include "engine/state_rules.h"
 #include "output/code_snippets.h"
 #include "output/fileio.h"
 #include "platform/sys/files.h"
@@ -184,6 +186,12 @@ TEST_F(FirmwareConstants, TypedCountsAreHeldOnTheirPanels) {
          [] { return 1.0 * state_get_preamble_appendbits(); }},
         {FramingPnlNum, FRAMING_SYNCLEN, 300, 32, [] { return 1.0 * state_get_syncword_len(); }},
         {FramingPnlNum, FRAMING_SYNCLEN, -1, 0, [] { return 1.0 * state_get_syncword_len(); }},
+        // Register 0x201 holds the length byte's position and significant bits in four bits
+        // each, and the byte has eight.
+        {FramingPnlNum, FRAMING_LENPOS, 20, 15, [] { return 1.0 * state_get_lenpos(); }},
+        {FramingPnlNum, FRAMING_LENPOS, 16, 15, [] { return 1.0 * state_get_lenpos(); }},
+        {FramingPnlNum, FRAMING_LENBITS, 85, 8, [] { return 1.0 * state_get_lenbits(); }},
+        {FramingPnlNum, FRAMING_LENBITS, 9, 8, [] { return 1.0 * state_get_lenbits(); }},
         // The firmware holds the threshold plus 64 in an int8_t.
         {PhyPnlNum, PHY_CHANBUSYTHR, -300, -128, [] { return 1.0 * get_phy_chanbusythr(); }},
         {PhyPnlNum, PHY_CHANBUSYTHR, 64, 63, [] { return 1.0 * get_phy_chanbusythr(); }},
@@ -215,6 +223,73 @@ TEST_F(FirmwareConstants, TypedCountsAreHeldOnTheirPanels) {
     EXPECT_EQ(value(PhyPnlNum, PHY_FXTAL), 4.4922);
     ui_.commit_value(PhyPnlNum, PHY_FXTAL, 100.0);
     EXPECT_EQ(value(PhyPnlNum, PHY_FXTAL), 100.0);
+}
+
+// The length byte's position and significant bits, typed or set by the rules, the engine or
+// Open: register 0x201 holds what the panel shows, the bits in its upper nibble and the
+// position in its lower, and the firmware's constants name the same position and a mask of as
+// many bits.
+TEST_F(FirmwareConstants, TheLengthByteIsWhereThePanelShowsIt) {
+    open_template();
+    DisplayPanel(FramingPnlNum);
+    const auto expect_as_shown = [&](const std::string& how) {
+        SCOPED_TRACE(how);
+        calcregs();
+        ASSERT_TRUE(code_snippets().ok());
+        const int pos = static_cast<int>(value(FramingPnlNum, FRAMING_LENPOS));
+        const int bits = static_cast<int>(value(FramingPnlNum, FRAMING_LENBITS));
+        EXPECT_EQ(pos, state_get_lenpos());
+        EXPECT_EQ(bits, state_get_lenbits());
+        EXPECT_EQ(qm7310_regs[0x201].value, bits << 4 | pos);
+        std::map<std::string, long long> c;
+        for (const testsupport::CDeclaration& d :
+             testsupport::c_declarations(generated("config.c")))
+            if (d.init) c[d.name] = testsupport::c_sum_value(*d.init, false).value_or(-1);
+        EXPECT_EQ(c["qmradio_framing_lenpos"], pos);
+        EXPECT_EQ(c["qmradio_framing_lenmask"], 0xFF >> (8 - bits));
+    };
+    const struct {
+        int pos, bits; // typed or set
+        int shown_pos, shown_bits;
+    } cases[] = {{20, 85, 15, 8}, {5, 3, 5, 3}, {255, 255, 15, 8}, {15, 1, 15, 1}, {0, 8, 0, 8}};
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.pos) + " and " + std::to_string(c.bits) + " bits";
+        ui_.commit_value(FramingPnlNum, FRAMING_LENPOS, c.pos);
+        ui_.commit_value(FramingPnlNum, FRAMING_LENBITS, c.bits);
+        EXPECT_EQ(value(FramingPnlNum, FRAMING_LENPOS), c.shown_pos);
+        EXPECT_EQ(value(FramingPnlNum, FRAMING_LENBITS), c.shown_bits);
+        expect_as_shown("typed " + what);
+        state_set_lenpos(c.pos);
+        state_set_lenbits(c.bits);
+        housekeeping_gui();
+        EXPECT_EQ(value(FramingPnlNum, FRAMING_LENPOS), c.shown_pos);
+        EXPECT_EQ(value(FramingPnlNum, FRAMING_LENBITS), c.shown_bits);
+        expect_as_shown("set " + what);
+    }
+}
+
+// The firmware counts the wake-on-radio period in whole ticks of its 640 Hz oscillator: the
+// shortest period that the panel takes, and any typed below it, is at least one.
+TEST_F(FirmwareConstants, TheShortestWakeOnRadioPeriodIsATickAtLeast) {
+    open_template();
+    ui_.click(MainPnlNum, MAINPNL_WOR);
+    DisplayPanel(WORPnlNum);
+    double min = 0;
+    GetCtrlAttribute(WORPnlNum, WORPNL_WORPER, ATTR_MIN_VALUE, &min);
+    const int shortest = static_cast<int>(min);
+    for (const int typed : {shortest, 1, 0, -5}) {
+        SCOPED_TRACE(typed);
+        ui_.commit_value(WORPnlNum, WORPNL_WORPER, typed);
+        EXPECT_EQ(value(WORPnlNum, WORPNL_WORPER), shortest);
+        EXPECT_EQ(state_get_worper(), shortest);
+        calcregs();
+        ASSERT_TRUE(code_snippets().ok());
+        const std::string config = generated("config.c");
+        const std::string line =
+            "qmradio_wor_period = " + std::to_string(shortest * 640 / 1000) + ";";
+        EXPECT_NE(config.find(line), std::string::npos) << line;
+        EXPECT_GE(shortest * 640 / 1000, 1);
+    }
 }
 
 // The C type that a control declares for its constant, as the generated sources name it.

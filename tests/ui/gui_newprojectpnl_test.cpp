@@ -673,6 +673,7 @@ TEST_F(NewProject, WithoutItsTemplateStateFileANewProjectGeneratesWhatItsPanelsS
               std::to_string(static_cast<long>(main_period * get_lpxoscfrequency())));
     EXPECT_EQ(constant(generated[0], "qmradio_wor_period"),
               std::to_string(wor_period * 640 / 1000));
+    EXPECT_NE(constant(generated[0], "qmradio_wor_period"), "0");
 
     expect_saved_project_reopens_the_same(fe_, prj);
 }

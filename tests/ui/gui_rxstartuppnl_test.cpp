@@ -230,9 +230,12 @@ TEST_F(RxStartup, EditsGoIntoTheSettings) {
     EXPECT_EQ(state_get_worper(), 2000);
     EXPECT_EQ(state_get_wakeup_preamble_len_ms(), 2400);
     EXPECT_EQ(wlstate, WlState::Modified);
-    // The period's range keeps 0 ms out of the model.
+    // The period's range keeps 0 ms out of the model, and any period shorter than the one tick
+    // of the firmware's 640 Hz oscillator that 2 ms give.
     fe_.commit_value(WORPnlNum, WORPNL_WORPER, 0);
-    EXPECT_EQ(state_get_worper(), 1);
+    EXPECT_EQ(state_get_worper(), 2);
+    fe_.commit_value(WORPnlNum, WORPNL_WORPER, 1);
+    EXPECT_EQ(state_get_worper(), 2);
 }
 
 TEST_F(RxStartup, BrokenPeriodFromAStateFileDoesNotDivideByZero) {

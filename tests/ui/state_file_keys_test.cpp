@@ -347,13 +347,18 @@ TEST_F(StateFileKeys, EveryKeyLeftOutOpensAsThePanelsShowItAfterAnyProject) {
     }
 }
 
-// Without a wake-up period the panel's 1 ms holds, in the record and in what Save writes.
+// Without a wake-up period the panel's shortest, 2 ms, holds, in the record and in what Save
+// writes: one tick of the firmware's 640 Hz oscillator. A file's 1 ms, which is no tick, is
+// held there and told.
 TEST_F(StateFileKeys, NoWakeUpPeriodGivesThePeriodThePanelShows) {
     open(state_file({{"MODE", "worper", std::nullopt}}));
-    EXPECT_EQ(gui_get_worpnl_worper(), 1);
+    EXPECT_EQ(gui_get_worpnl_worper(), 2);
     const Saved without = save();
+    EXPECT_EQ(constant("config.c", "qmradio_wor_period"), "1");
     restart();
-    open(state_file({{"MODE", "worper", "1"}}));
+    open(state_file({{"MODE", "worper", "1"}}),
+         {"The wake-on-radio period of the project lies beyond what the Wake on Radio panel "
+          "holds (2 to 65535 ms).\nIt has been limited to 2 ms."});
     expect_same(save(), without);
 }
 

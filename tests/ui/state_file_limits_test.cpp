@@ -314,7 +314,7 @@ TEST_F(StateFileLimits, TimesTheFirmwareCannotCountAreLimitedOnceOnOpen) {
     const std::string firmware = " is longer than the firmware can count.\nIt has been limited to ";
     const Settings long_times = {{"MODE", "packetgap", "100000"},
                                  {"PHY", "acq_channelstate", "0"},
-                                 {"PHY", "channelstate_per", "300000"},
+                                 {"PHY", "channelstate_per", "65535"},
                                  {"PHY", "br", "2000000"},
                                  {"FRAMING", "wakeup_preamble_len", "100000"}};
     const struct {
@@ -400,6 +400,177 @@ TEST_F(StateFileLimits, MarginsOfAFileAreHeldToTheirControlsInEveryMode) {
     }
 }
 
+// Numbers of a file beyond what the controls of their settings hold: every time that the file
+// holds, the wake-on-radio period and the length byte's position and width. Open holds each
+// to its control in continuous and in synchronized receive and tells it in its one warning;
+// the project counts as changed, and saved, it opens again without a word and saves the same
+// bytes. Infinite and NaN texts are not numbers that the reader takes: the setting is what a
+// file without the key gives, and nothing is told.
+TEST_F(StateFileLimits, NumbersBeyondTheirControlsAreHeldAndToldOnceOnOpen) {
+    struct Held {
+        const char* text;
+        double value;      // what the setting then is, in its getter's unit
+        const char* limit; // as the warning names it
+    };
+    struct Key {
+        const char* section;
+        const char* key;
+        const char* what;
+        const char* holder;
+        const char* range;
+        double (*setting)();
+        std::vector<Held> values;
+        bool synchronized = true; // also opened in synchronized receive
+    };
+    const char* const timing = "the timing panel";
+    const Key keys[] = {
+        // In synchronized receive the firmware's limit of the period is what is told.
+        {"MODE",
+         "packetgap",
+         "The packet period",
+         "the main panel",
+         "0 to 86400 s",
+         state_get_packetper,
+         {{"1e308", 86400, "86400.000 s"},
+          {"86400000.001", 86400, "86400.000 s"},
+          {"-1", 1, "1.000 s"}},
+         false},
+        {"MODE",
+         "worper",
+         "The wake-on-radio period",
+         "the Wake on Radio panel",
+         "2 to 65535 ms",
+         [] { return 1.0 * state_get_worper(); },
+         {{"2147483647", 65535, "65535 ms"},
+          {"65536", 65535, "65535 ms"},
+          {"1", 2, "2 ms"},
+          {"-1", 2, "2 ms"}}},
+        {"PHY",
+         "channelstate_per",
+         "The channel-state period",
+         "the physical-layer panel",
+         "0 to 65535 ms",
+         [] { return 1.0 * get_phy_channelstate_per(); },
+         {{"2147483647", 65535, "65535 ms"}, {"65536", 65535, "65535 ms"}, {"-1", 0, "0 ms"}}},
+        {"FRAMING",
+         "wakeup_preamble_len",
+         "The wake-up preamble",
+         "the framing panel",
+         "0 to 100000 ms",
+         [] { return 1.0 * state_get_wakeup_preamble_len_ms(); },
+         {{"2147483647", 100000, "100000 ms"}, {"100001", 100000, "100000 ms"}, {"-1", 0, "0 ms"}}},
+        {"FRAMING",
+         "lenpos",
+         "The position of the length byte",
+         "the framing panel",
+         "0 to 15",
+         [] { return 1.0 * state_get_lenpos(); },
+         {{"0xFF", 15, "15"}, {"0x14", 15, "15"}, {"0x10", 15, "15"}}},
+        {"FRAMING",
+         "lenbits",
+         "The width of the length byte",
+         "the framing panel",
+         "0 to 8 bits",
+         [] { return 1.0 * state_get_lenbits(); },
+         {{"0xFF", 8, "8 bits"}, {"0x55", 8, "8 bits"}, {"0x09", 8, "8 bits"}}},
+        {"SYNCTIMING",
+         "RESYNCTIMEOUTPU",
+         "The synchronization time-out after power-up",
+         timing,
+         "0 to 86400 s",
+         get_resync_timeout_after_powerup,
+         {{"1e308", 86400, "86400.000 s"},
+          {"86400.001", 86400, "86400.000 s"},
+          {"-1", 0, "0.000 s"}}},
+        {"SYNCTIMING",
+         "RESYNCTIMEOUT",
+         "The re-synchronization time-out",
+         timing,
+         "0 to 255 packet periods",
+         [] { return 1.0 * get_resync_timeout(); },
+         {{"2147483647", 255, "255 packet periods"},
+          {"256", 255, "255 packet periods"},
+          {"-1", 0, "0 packet periods"}}},
+        {"SYNCTIMING",
+         "RESYNCPAUSE",
+         "The re-synchronization pause",
+         timing,
+         "0 to 86400 s",
+         get_resync_pause,
+         {{"1e308", 86400, "86400.000 s"},
+          {"86400.001", 86400, "86400.000 s"},
+          {"-1", 0, "0.000 s"}}},
+        // The firmware counts the settling time in whole ms of a uint16_t, and the timer in
+        // ticks: the last of 32768 Hz within 65.535 s.
+        {"SYNCTIMING",
+         "POWERUPDELAY",
+         "The LPXOSC settling time",
+         timing,
+         "0 to 65.535 s",
+         get_powerupdelay,
+         {{"1e308", 2147450 / 32768.0, "65.535 s"},
+          {"65.536", 2147450 / 32768.0, "65.535 s"},
+          {"-1", 0, "0.000 s"}}},
+        {"SYNCTIMING",
+         "RADIOXTALPRESTART",
+         "The radio XTAL prestart time",
+         timing,
+         "0 to 1000 ms",
+         get_radio_xtal_prestart,
+         {{"1e308", 1, "1000.000 ms"}, {"1.000001", 1, "1000.000 ms"}, {"-1", 0, "0.000 ms"}}},
+        {"SYNCTIMING",
+         "RXMARGIN",
+         "The minimum RX margin",
+         timing,
+         "0 to 10000 ms",
+         get_rx_margin,
+         {{"1e308", 10, "10000.000 ms"}, {"10.000001", 10, "10000.000 ms"}, {"-1", 0, "0.000 ms"}}},
+        {"SYNCTIMING",
+         "RXMARGINRESYNC",
+         "The RX margin after re-synchronization",
+         timing,
+         "0 to 10000 ms",
+         get_rx_margin_after_resync,
+         {{"1e308", 10, "10000.000 ms"}, {"10.000001", 10, "10000.000 ms"}, {"-1", 0, "0.000 ms"}}},
+    };
+    for (const std::size_t mode : {std::size_t{0}, std::size_t{2}}) {
+        SCOPED_TRACE("receive mode " + std::to_string(mode));
+        for (const Key& k : keys) {
+            if (mode == 2 && !k.synchronized) continue;
+            open_project(fe_, state_file(with_mode({{k.section, k.key, std::nullopt}}, mode)));
+            const double without = k.setting();
+            for (const char* text : {"inf", "-inf", "nan"}) {
+                SCOPED_TRACE(std::string(k.key) + " " + text);
+                open_project(fe_, state_file(with_mode({{k.section, k.key, text}}, mode)));
+                EXPECT_NO_THROW(fe_.check_script_done());
+                EXPECT_EQ(k.setting(), without);
+            }
+            for (const Held& h : k.values) {
+                SCOPED_TRACE(std::string(k.key) + " " + h.text);
+                open_project(fe_, state_file(with_mode({{k.section, k.key, h.text}}, mode)),
+                             {std::string(k.what) + " of the project lies beyond what " + k.holder +
+                              " holds (" + k.range + ").\nIt has been limited to " + h.limit +
+                              "."});
+                EXPECT_NO_THROW(fe_.check_script_done());
+                EXPECT_EQ(wlstate, WlState::Calculated);
+                EXPECT_EQ(k.setting(), h.value);
+                calcregs();
+                ASSERT_EQ(saveout(0), 0);
+                expect_constants_in_their_types();
+                const std::string saved = *project_dir_.text_of(STATE_FILE_NAME);
+                const std::string config = generated("config.c");
+                open_project(fe_, saved);
+                EXPECT_NO_THROW(fe_.check_script_done());
+                EXPECT_EQ(wlstate, WlState::Saved);
+                EXPECT_EQ(k.setting(), h.value);
+                ASSERT_EQ(saveout(0), 0);
+                EXPECT_EQ(*project_dir_.text_of(STATE_FILE_NAME), saved);
+                EXPECT_EQ(generated("config.c"), config);
+            }
+        }
+    }
+}
+
 // A clock below any the panel offers, which once made the longest synchronized period an
 // endless search, is held to the panel's 1 kHz on Open.
 TEST_F(StateFileLimits, AClockOfAlmostNothingOpensAtOnce) {
@@ -441,17 +612,38 @@ TEST_F(StateFileLimits, CountsAtTheirLimitsFitAtTheSlowestAndFastestRatesAndCloc
         return s;
     };
     const std::string firmware = " is longer than the firmware can count.\nIt has been limited to ";
+    // The times are first held to their controls, which Open tells.
+    const std::string beyond = " of the project lies beyond what ";
+    const std::string worper = "The wake-on-radio period" + beyond +
+                               "the Wake on Radio panel holds (2 to 65535 ms).\nIt has been "
+                               "limited to 65535 ms.";
+    const std::string channelstate_held = "The channel-state period" + beyond +
+                                          "the physical-layer panel holds (0 to 65535 ms).\nIt "
+                                          "has been limited to 65535 ms.";
+    const std::string wakeup_held = "The wake-up preamble" + beyond +
+                                    "the framing panel holds (0 to 100000 ms).\nIt has been "
+                                    "limited to 100000 ms.";
     // At 2 MS/s 2000 bits a ms beside 65535 preamble bits, in wake on radio. The channel-state
     // period is the retry interval of listen before talk: 65535 ms fit the 640 Hz oscillator
-    // and 1 kHz, and 65 ms the synchronized slave's 1 MHz.
+    // and 1 kHz, and 65 ms the synchronized slave's 1 MHz. A later limit of a setting is the
+    // one told.
     const std::string wakeup = "The wake-up preamble" + firmware + "8355 ms.";
     const std::string channelstate = "The channel-state period" + firmware + "65 ms.";
+    const auto told = [](const std::vector<std::string>& messages) {
+        std::string text;
+        for (const std::string& m : messages)
+            text += (text.empty() ? "" : "\n\n") + m;
+        return std::vector<std::string>{text};
+    };
+    const std::vector<std::string> held = told({worper, channelstate_held, wakeup_held});
     const struct {
         Settings settings;
         std::vector<std::string> warnings[3]; // by receive mode
     } cases[] = {
-        {at("100", "1000"), {{}, {}, {}}},
-        {at("2000000", "1000000"), {{}, {wakeup}, {channelstate}}},
+        {at("100", "1000"), {held, held, held}},
+        {at("2000000", "1000000"),
+         {held, told({worper, channelstate_held, wakeup}),
+          told({worper, channelstate, wakeup_held})}},
     };
     for (const auto& c : cases)
         for (std::size_t mode = 0; mode < 3; ++mode)

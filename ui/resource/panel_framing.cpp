@@ -135,8 +135,14 @@ Panel uir_panels::framing_panel() {
             {UIR_CONTROL(FRAMING_LEN_EN), .kind = Kind::CheckBox, .type = ValueType::Int,
              .label = "enable len byte", .value = 1, .callback = "len_en_CB",
              .layout = {mac, 2, 0}},
-            BYTE_FIELD(FRAMING_LENPOS, "Position", 0, "lenpos_CB", {mac, 3, 0}),
-            BYTE_FIELD(FRAMING_LENBITS, "Significant bits", 8, "lenpos_CB", {mac, 3, 1}),
+            // Register 0x201 holds the position and the significant bits in four bits each; the
+            // length field is one byte, and the chip finds it within the first 16.
+            {UIR_CONTROL(FRAMING_LENPOS), .kind = Kind::Numeric, .type = ValueType::UChar,
+             .label = "Position", .value = 0, .min = 0, .max = 15, .firmware = {CType::UInt8},
+             .callback = "lenpos_CB", .layout = {mac, 3, 0}},
+            {UIR_CONTROL(FRAMING_LENBITS), .kind = Kind::Numeric, .type = ValueType::UChar,
+             .label = "Significant bits", .value = 8, .min = 0, .max = 8,
+             .firmware = {CType::UInt8}, .callback = "lenpos_CB", .layout = {mac, 3, 1}},
             BYTE_FIELD(FRAMING_LENOFFS, "len offset", 0, "lenpos_CB", {mac, 4, 0}),
             BYTE_FIELD(FRAMING_MAXLEN, "Max packet length", 200, "lenpos_CB", {mac, 5, 0}),
             {UIR_CONTROL(FRAMING_TEXTMSG_2), .kind = Kind::TextMsg, .type = ValueType::Text,

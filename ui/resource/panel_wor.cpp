@@ -88,9 +88,10 @@ Panel uir_panels::wor_panel() {
             {UIR_CONTROL(WORPNL_COMPBGNDRSSI), .kind = Kind::CheckBox, .type = ValueType::Int,
              .label = "Enable RSSI threshold", .value = 0, .callback = "rxstartup_CB",
              .layout = {trigger, 0, 0, 2}},
-            // The period divides the current model, so 0 ms is outside its range.
+            // The period divides the current model, and the firmware counts it in whole ticks of
+            // its 640 Hz oscillator: 2 ms is the shortest whole ms that is at least one tick.
             {UIR_CONTROL(WORPNL_WORPER), .kind = Kind::Numeric, .type = ValueType::Int,
-             .label = "Wake-up period", .value = 1000, .min = 1, .max = 65535,
+             .label = "Wake-up period", .value = 1000, .min = 2, .max = 65535,
              .firmware = {CType::UInt16, 0.64}, .callback = "worper_CB", .layout = {wakeup, 0, 0}},
             {UIR_CONTROL(WORPNL_DECORATION_14)},
             {UIR_CONTROL(WORPNL_AFC_MSG2), .kind = Kind::TextMsg, .type = ValueType::Text,
