@@ -97,7 +97,7 @@ TEST_P(ChannelStateTest, AcquisitionAndItsPeriod) {
     set_br(c.br);
     set_lpxoscfrequency(c.lpxosc);
     set_phy_acq_channelstate(c.acq);
-    set_phy_lbt_retries(static_cast<uint8_t>(c.lbt_retries));
+    set_phy_lbt_retries(c.lbt_retries);
     set_phy_channelstate_per(c.period);
     channelstate_restrictions();
     const AppliedLimits limits = limit_firmware_times();
