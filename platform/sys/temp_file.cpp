@@ -63,11 +63,11 @@ std::optional<Owner> owner_of(std::string_view name, std::string_view prefix) {
     return owner;
 }
 
-// A regular file of the user that we run as: what create_owned_temp_file made, and nothing
-// that a link, another user or root put under such a name in a shared folder.
-bool our_regular_file(const std::filesystem::path& p) {
+// A regular file of user: what create_owned_temp_file made, and nothing that a link,
+// another user or root put under such a name in a shared folder.
+bool regular_file_of(const std::filesystem::path& p, uid_t user) {
     struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user;
 }
 
 } // namespace
@@ -92,13 +92,13 @@ std::optional<std::filesystem::path> create_owned_temp_file(std::string_view pre
                             std::to_string(*own_start) + "-");
 }
 
-void delete_orphaned_temp_files(std::string_view prefix) {
+void delete_orphaned_temp_files(std::string_view prefix, uid_t user) {
     std::error_code ec;
     const auto dir = std::filesystem::temp_directory_path(ec);
     if (ec) return;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         const std::optional<Owner> owner = owner_of(entry.path().filename().string(), prefix);
-        if (owner && our_regular_file(entry.path()) && start_time(owner->pid) != owner->start)
+        if (owner && regular_file_of(entry.path(), user) && start_time(owner->pid) != owner->start)
             delete_temp_file(entry.path());
     }
 }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace sys {
 
@@ -17,9 +19,9 @@ std::optional<std::filesystem::path> create_owned_temp_file(std::string_view pre
 
 // Deletes the files that create_owned_temp_file made with this prefix for processes that
 // have ended: what a killed process left. Files of running owners stay, and so does all
-// that is not a regular file of the user that we run as (a link is not followed), whoever
-// we are: in a shared folder root takes only its own.
-void delete_orphaned_temp_files(std::string_view prefix);
+// that is not a regular file of user, the user that we run as (a link is not followed),
+// whoever we are: in a shared folder root takes only its own.
+void delete_orphaned_temp_files(std::string_view prefix, uid_t user = ::geteuid());
 
 // Deletes such a file. One that cannot be deleted is only left behind in the temporary
 // folder: the reason goes to stderr.

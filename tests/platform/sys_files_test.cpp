@@ -442,18 +442,24 @@ TEST_F(TempFileTest, OrphanedFilesGoAndThoseOfARunningOwnerStay) {
 }
 
 // Run as root in a shared temporary folder, the tool takes only its own user's files: a dead
-// owner's file of another user stays.
+// owner's file of another user stays. Any user sees it on a file of its own that the clean-up
+// of another user leaves; root also on a file given to another user.
 TEST_F(TempFileTest, AnotherUsersOrphanedFileStays) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
     tmpdir_.set(dir_.path());
-    const std::string theirs = "vco-2147483647-5-aB3xYz";
     const std::string ours = "vco-2147483647-5-cD4eFg";
-    dir_.put(theirs, "left");
     dir_.put(ours, "left");
-    ASSERT_EQ(::chown((dir_ / theirs).c_str(), 65534, 65534), 0);
-
+    sys::delete_orphaned_temp_files("vco", ::geteuid() + 1);
+    EXPECT_TRUE(sys::file_exists(dir_ / ours));
+    const std::string theirs = "vco-2147483647-5-aB3xYz";
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        dir_.put(theirs, "left");
+        ASSERT_EQ(::chown((dir_ / theirs).c_str(), 65534, 65534), 0);
+    }
     sys::delete_orphaned_temp_files("vco");
-    EXPECT_TRUE(sys::file_exists(dir_ / theirs));
+    if (root) {
+        EXPECT_TRUE(sys::file_exists(dir_ / theirs));
+    }
     EXPECT_FALSE(sys::file_exists(dir_ / ours));
 }
 
