@@ -22,17 +22,38 @@ struct HeldSetting {
 // limited to <now><unit>."; none where the range takes the number as it is.
 AppliedLimits read_value_held(const HeldSetting& s, double read, double now);
 
-// The settings outside the timing panel whose numbers Open tells where their controls hold
-// them (the timing panel's own: set_read_sync_time).
+// The settings whose numbers Open tells where their controls hold them (the timing panel's
+// times: set_read_sync_times), each read in the unit of its setter.
 enum class ReadSetting {
-    PacketPeriod,       // s
-    WorPeriod,          // ms
-    ChannelStatePeriod, // ms
-    WakeupPreamble,     // ms
-    LenPos,             // byte position
-    LenBits,            // bits
+    PacketPeriod,           // s
+    WorPeriod,              // ms
+    AckRetransmissions,     // count
+    Carrier,                // Hz
+    CrystalFrequency,       // Hz
+    SymbolRate,             // symbols/s
+    TransmitPower,          // dBm
+    CrystalCapacitance,     // XTALCAP code
+    Channels,               // count
+    ChannelStatePeriod,     // ms
+    BusyThreshold,          // dBm
+    LbtRetries,             // count
+    PreambleLength,         // bits
+    PreambleAppendBits,     // bits
+    WakeupPreamble,         // ms
+    SyncWordLength,         // bits
+    LenPos,                 // byte position
+    LenBits,                // bits
+    AddressLength,          // bytes
+    CounterPosition,        // byte position
+    MacLength,              // bytes
+    AckCounterPosition,     // byte position
+    SenderAddressPosition,  // byte position
+    LpxoscFrequency,        // Hz
+    LpxoscPrecision,        // ppm
+    ResyncAfterLostPackets, // packets
 };
-// read_value_held of the setting, after its setter has taken read (in the setting's unit).
+// read_value_held of the setting as it is now, its setter having taken read (in the setter's
+// unit).
 AppliedLimits read_setting_held(ReadSetting setting, double read);
 
 // The range that the control holds, "<min> to <max><unit>", as the warnings name it.

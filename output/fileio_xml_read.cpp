@@ -352,26 +352,41 @@ void read_registers(pugi::xml_node root, std::string_view text,
     call_hook(panel_hooks.update_expertled);
 }
 
-// A number that the file gives for a setting whose setter has just taken it: told where the
-// setting's control held it elsewhere.
-template <class T> void tell_if_held(ReadSetting setting, const std::optional<T>& read) {
-    if (read) note_applied_limits(read_setting_held(setting, static_cast<double>(*read)));
-}
+// The numbers that the file gives for settings whose controls hold them. Each is told where
+// its control held it elsewhere, with what the setting is once the rules have run, and before
+// the rules' own limits, so that a rule's later limit of the same setting replaces it.
+class HeldReads {
+  public:
+    // read, noted for the setting whose setter takes it.
+    template <class T> std::optional<T> note(ReadSetting setting, std::optional<T> read) {
+        if (read) reads_.emplace_back(setting, static_cast<double>(*read));
+        return read;
+    }
+    AppliedLimits told() const {
+        AppliedLimits limits;
+        for (const auto& [setting, read] : reads_)
+            limits.add(read_setting_held(setting, read));
+        return limits;
+    }
+
+  private:
+    std::vector<std::pair<ReadSetting, double>> reads_;
+};
 
 // The record's setters hold what they are given as the panels hold a typed value. A key that
 // the file leaves out keeps the record's value, which Open and New start from the fresh start
 // (init_clean), and that is held the same way: what the panel shows is what the firmware gets.
-void read_mode(pugi::xml_node s) {
+void read_mode(pugi::xml_node s, HeldReads& held) {
     if (const auto v = read_d(s, "txmode")) state_set_txmode(*v);
     if (const auto v = read_d(s, "rxmode")) state_set_rxmode(*v);
     const auto period = read_lf_thousandths(s, "packetgap"); // ms
-    state_set_packetper(period.value_or(state_get_packetper()));
-    tell_if_held(ReadSetting::PacketPeriod, period);
-    const auto worper = read_d(s, "worper");
-    state_set_worper(worper.value_or(state_get_worper()));
-    tell_if_held(ReadSetting::WorPeriod, worper);
+    state_set_packetper(
+        held.note(ReadSetting::PacketPeriod, period).value_or(state_get_packetper()));
+    state_set_worper(
+        held.note(ReadSetting::WorPeriod, read_d(s, "worper")).value_or(state_get_worper()));
     state_set_ack(read_d(s, "ack").value_or(0));
-    state_set_ack_nr_retx(read_d(s, "ack_nr_retx").value_or(0));
+    state_set_ack_nr_retx(
+        held.note(ReadSetting::AckRetransmissions, read_d(s, "ack_nr_retx")).value_or(0));
 }
 
 void read_rxstartup(pugi::xml_node s) {
@@ -418,7 +433,7 @@ void read_pinconfig(pugi::xml_node s) {
                   c.dacvalue);
 }
 
-void read_phy(pugi::xml_node s) {
+void read_phy(pugi::xml_node s, HeldReads& held) {
     phyl p = get_phyl();
     const auto take_lf = [&](const char* tag, double& field) {
         if (const auto v = read_lf(s, tag)) field = *v;
@@ -426,7 +441,11 @@ void read_phy(pugi::xml_node s) {
     const auto take_0x = [&](const char* tag, int& field, std::size_t width) {
         if (const auto v = read_0x(s, tag, width)) field = as_int(*v);
     };
-    take_lf("fcarrier", p.fcarrier);
+    // A number that set_phyl holds through its control.
+    const auto take_held = [&](ReadSetting setting, const char* tag, double& field) {
+        if (const auto v = held.note(setting, read_lf(s, tag))) field = *v;
+    };
+    take_held(ReadSetting::Carrier, "fcarrier", p.fcarrier);
     if (const auto v = read_d(s, "rfdiv")) p.rfdiv = *v;
     take_0x("manual_vcoi", p.manual_vcoi, 2);
     const auto vcoi = read_0x(s, "vcoi", 2);
@@ -437,70 +456,77 @@ void read_phy(pugi::xml_node s) {
     take_0x("filt_rx", p.filt_rx, 2);
     take_lf("afsk_mark", p.afsk_mark);
     take_lf("afsk_space", p.afsk_space);
-    take_lf("fxtal", p.fxtal);
+    take_held(ReadSetting::CrystalFrequency, "fxtal", p.fxtal);
     if (const auto v = read_lf(s, "maxafc_outer")) state_set_maxafc_outer(*v);
-    take_lf("br", p.br);
+    take_held(ReadSetting::SymbolRate, "br", p.br);
     take_lf("chbw", p.chbw);
     take_0x("modulation", p.modulation, 0);
     take_lf("modh", p.modh);
     take_lf("halfdev", p.halfdev);
-    take_lf("txpwr", p.txpwr);
+    take_held(ReadSetting::TransmitPower, "txpwr", p.txpwr);
     take_lf("bw", p.bw);
     if (const auto v = read_0x(s, "encoding", 2)) p.encoding = *v;
-    take_0x("xtalcap", p.xtalcap, 0);
+    if (const auto v = held.note(ReadSetting::CrystalCapacitance, read_0x(s, "xtalcap")))
+        p.xtalcap = as_int(*v);
     set_adcclkdiv(read_0x(s, "adcclkdiv").value_or(3));
-    p.nrchannels = read_d(s, "nrchannels").value_or(1);
+    p.nrchannels = held.note(ReadSetting::Channels, read_d(s, "nrchannels")).value_or(1);
     const auto acq = read_d(s, "acq_channelstate");
     p.acq_channelstate = acq.value_or(0) != 0;
-    const auto channelstate_per = acq ? read_d(s, "channelstate_per") : std::nullopt;
+    const auto channelstate_per =
+        acq ? held.note(ReadSetting::ChannelStatePeriod, read_d(s, "channelstate_per"))
+            : std::nullopt;
     p.channelstate_per = acq ? channelstate_per.value_or(p.channelstate_per) : 0;
     p.fec = read_d(s, "fec").value_or(0) != 0;
-    p.chanbusythr = read_d(s, "chanbusythr").value_or(-90);
-    p.lbt_retries = read_d(s, "lbt_retries").value_or(0);
+    p.chanbusythr = held.note(ReadSetting::BusyThreshold, read_d(s, "chanbusythr")).value_or(-90);
+    p.lbt_retries = held.note(ReadSetting::LbtRetries, read_d(s, "lbt_retries")).value_or(0);
     p.lbt_forcetx = read_d(s, "lbt_forcetx").value_or(0);
     state_set_manualfif(read_d(s, "manualfif").value_or(0));
     state_set_fif(read_lf(s, "fif").value_or(0.0));
     set_phyl(p);
-    tell_if_held(ReadSetting::ChannelStatePeriod, channelstate_per);
     // Without a VCO current of its own the project gets the estimate for its carrier, set by
     // hand or not: the panel's own still follows the project opened before.
     if (!vcoi) set_vcoi(vcoi_estimate());
 }
 
-void read_framing(pugi::xml_node s) {
-    // An int or a byte of a key that keeps the record's own value when the file leaves it out.
-    const auto d_or = [&](const char* tag, int own) { return read_d(s, tag).value_or(own); };
+void read_framing(pugi::xml_node s, HeldReads& held) {
+    // A byte of a key that keeps the record's own value when the file leaves it out.
     const auto byte_or = [&](const char* tag, int own, std::size_t width = 2) {
         const auto v = read_0x(s, tag, width);
         return v ? as_int(*v) : own;
     };
-    state_set_preamble_len(d_or("preamble_len", state_get_preamble_len()));
+    // An int or a byte, as above, that the record's setter holds through its control.
+    const auto held_d_or = [&](ReadSetting setting, const char* tag, int own) {
+        return held.note(setting, read_d(s, tag)).value_or(own);
+    };
+    const auto held_byte_or = [&](ReadSetting setting, const char* tag, int own) {
+        const auto v = held.note(setting, read_0x(s, tag, 2));
+        return v ? as_int(*v) : own;
+    };
+    state_set_preamble_len(
+        held_d_or(ReadSetting::PreambleLength, "preamble_len", state_get_preamble_len()));
     state_set_preamble_char(byte_or("preamble_char", state_get_preamble_char()));
     if (const auto v = read_d(s, "preamble_unenc")) state_set_preamble_unenc(*v);
-    state_set_preamble_appendbits(d_or("preamble_appendbits", state_get_preamble_appendbits()));
+    state_set_preamble_appendbits(held_d_or(ReadSetting::PreambleAppendBits, "preamble_appendbits",
+                                            state_get_preamble_appendbits()));
     state_set_preamble_appendpattern(
         byte_or("preamble_appendpattern", state_get_preamble_appendpattern()));
-    if (const auto v = read_d(s, "wakeup_preamble_len")) {
+    if (const auto v = held.note(ReadSetting::WakeupPreamble, read_d(s, "wakeup_preamble_len"))) {
         state_set_wakeup_preamble_len_ms(*v);
-        tell_if_held(ReadSetting::WakeupPreamble, v);
     } else {
         set_framing_default_wakeup_preamble_len_ms();
         if (state_get_rxmode() == RXMODE_WOR) adjust_prealen();
     }
     if (const auto v = read_d(s, "sync_unenc")) state_set_sync_unenc(*v);
     if (const auto v = read_0x(s, "framing_mode", 2)) state_set_framingmode(as_int(*v));
-    state_set_syncword_len(d_or("syncword_len", state_get_syncword_len()));
+    state_set_syncword_len(
+        held_d_or(ReadSetting::SyncWordLength, "syncword_len", state_get_syncword_len()));
     if (const auto v = read_0x(s, "syncword", 8)) state_set_syncword_as_uint(*v);
     if (const auto v = read_d(s, "len_byte_enabled")) state_set_len_byte_enabled(*v);
-    const auto lenpos = read_0x(s, "lenpos", 2);
-    state_set_lenpos(lenpos ? as_int(*lenpos) : state_get_lenpos());
-    tell_if_held(ReadSetting::LenPos, lenpos);
-    const auto lenbits = read_0x(s, "lenbits", 2);
-    state_set_lenbits(lenbits ? as_int(*lenbits) : state_get_lenbits());
-    tell_if_held(ReadSetting::LenBits, lenbits);
+    state_set_lenpos(held_byte_or(ReadSetting::LenPos, "lenpos", state_get_lenpos()));
+    state_set_lenbits(held_byte_or(ReadSetting::LenBits, "lenbits", state_get_lenbits()));
     state_set_lenoffs(byte_or("lenoffs", state_get_lenoffs()));
     state_set_pktmaxlen(byte_or("pktmaxlen", state_get_pktmaxlen()));
-    if (const auto v = read_0x(s, "addrlen", 2)) {
+    if (const auto v = held.note(ReadSetting::AddressLength, read_0x(s, "addrlen", 2))) {
         state_set_addrlen(as_int(*v));
         state_set_address_enabled(state_get_addrlen() > 0 ? 1 : 0);
     }
@@ -515,11 +541,12 @@ void read_framing(pugi::xml_node s) {
     if (const auto v = read_0x(s, "crcinit")) state_set_crcinit(*v);
     state_set_pktacceptflags(byte_or("pktacceptflags", state_get_pktacceptflags(), 0));
     if (const auto v = read_d(s, "insert_counter")) state_set_insert_counter(*v);
-    state_set_counter_pos(d_or("counter_pos", state_get_counter_pos()));
-    state_set_maclen(read_d(s, "maclen").value_or(3));
+    state_set_counter_pos(
+        held_d_or(ReadSetting::CounterPosition, "counter_pos", state_get_counter_pos()));
+    state_set_maclen(held_d_or(ReadSetting::MacLength, "maclen", 3));
     state_set_use_ackcounter(read_d(s, "use_ackcounter").value_or(0));
-    state_set_ackcounterpos(read_d(s, "ackcounterpos").value_or(0));
-    state_set_senderaddrpos(read_d(s, "senderaddrpos").value_or(0));
+    state_set_ackcounterpos(held_d_or(ReadSetting::AckCounterPosition, "ackcounterpos", 0));
+    state_set_senderaddrpos(held_d_or(ReadSetting::SenderAddressPosition, "senderaddrpos", 0));
     state_set_tx_senderaddr(read_d(s, "tx_senderaddr").value_or(0));
     if (const auto t = key_text(s, "pktdata")) {
         const std::vector<uint8_t> bytes = payload_bytes(*t);
@@ -527,13 +554,16 @@ void read_framing(pugi::xml_node s) {
     }
 }
 
-void read_synctiming(pugi::xml_node s) {
+void read_synctiming(pugi::xml_node s, HeldReads& held) {
     // The panel's period is the record's, read with the mode; the margins read below belong to
     // it and to the clock and rate read before them, and hold while those stay.
     set_sync_packetperiod(state_get_packetper());
-    if (const auto v = read_lf(s, "LPOSCFREQUENCY")) set_lpxoscfrequency(*v);
-    if (const auto v = read_lf(s, "LPOSCPPM")) set_lposc_ppm(*v);
-    if (const auto v = read_d(s, "RESYNCNLOST")) set_resync_after_N_lost_packets(*v);
+    if (const auto v = held.note(ReadSetting::LpxoscFrequency, read_lf(s, "LPOSCFREQUENCY")))
+        set_lpxoscfrequency(*v);
+    if (const auto v = held.note(ReadSetting::LpxoscPrecision, read_lf(s, "LPOSCPPM")))
+        set_lposc_ppm(*v);
+    if (const auto v = held.note(ReadSetting::ResyncAfterLostPackets, read_d(s, "RESYNCNLOST")))
+        set_resync_after_N_lost_packets(*v);
     note_applied_limits(set_read_sync_times({
         .powerupdelay = read_lf(s, "POWERUPDELAY"),
         .timeout_after_powerup = read_lf(s, "RESYNCTIMEOUTPU"),
@@ -568,25 +598,30 @@ bool opens_in_extended_mode(pugi::xml_node root) {
 
 // Every section of the document below root, each key through its setter; a null root gives
 // no key at all. The register section is read from text where it is in the writer's layout.
-void apply_sections(pugi::xml_node root, std::string_view text,
-                    const pugi::xml_parse_result& parsed) {
+// The numbers that controls held are to be told.
+HeldReads apply_sections(pugi::xml_node root, std::string_view text,
+                         const pugi::xml_parse_result& parsed) {
+    HeldReads held;
     if (opens_in_extended_mode(root)) call_hook(panel_hooks.set_internalversion);
     if (const auto v = read_u(root, "compiler")) state_set_compiler(as_int(*v));
     read_registers(root, text, parsed);
-    read_mode(root.child("MODE"));
+    read_mode(root.child("MODE"), held);
     read_rxstartup(root.child("RXSTARTUP"));
     read_kitconfig(root.child("KITCONFIG"));
     read_pinconfig(root.child("PINCONFIG"));
-    read_phy(root.child("PHY"));
-    read_framing(root.child("FRAMING"));
-    read_synctiming(root.child("SYNCTIMING"));
+    read_phy(root.child("PHY"), held);
+    read_framing(root.child("FRAMING"), held);
+    read_synctiming(root.child("SYNCTIMING"), held);
     read_vcocal(root.child("VCOCAL"));
     note_applied_limits(granularize_read_sync_times(STATE_FILE_SECONDS_RESOLUTION));
+    return held;
 }
 
 // The dependent settings from the ones read, and every panel showing them.
-void settle_read_settings() {
-    note_applied_limits(housekeeping_state());
+void settle_read_settings(const HeldReads& held) {
+    const AppliedLimits rules = housekeeping_state();
+    note_applied_limits(held.told());
+    note_applied_limits(rules);
     housekeeping_gui();
     call_hook(panel_hooks.update_irx);
     update_itx();
@@ -617,14 +652,13 @@ int read_xml_text(std::string_view text) {
     if (!parsed) return not_read();
     const pugi::xml_node root = doc.document_element();
     check_version(root);
-    apply_sections(root, text, parsed);
+    const HeldReads held = apply_sections(root, text, parsed);
     doc.reset();
-    settle_read_settings();
+    settle_read_settings(held);
     return 0;
 }
 
 void read_xml_without_keys() {
     InitRegisters(0);
-    apply_sections(pugi::xml_node{}, {}, pugi::xml_parse_result{});
-    settle_read_settings();
+    settle_read_settings(apply_sections(pugi::xml_node{}, {}, pugi::xml_parse_result{}));
 }

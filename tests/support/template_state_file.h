@@ -31,6 +31,13 @@ inline std::string describe(const Settings& settings) {
     return d;
 }
 
+// What Open tells of a number of the file that the control of its setting held elsewhere.
+inline std::string held_on_open(const std::string& what, const std::string& holder,
+                                const std::string& range, const std::string& limit) {
+    return what + " of the project lies beyond what " + holder + " holds (" + range +
+           ").\nIt has been limited to " + limit + ".";
+}
+
 class TemplateProjectFixture : public ProjectFixture {
   protected:
     void SetUp() override {

@@ -1,5 +1,6 @@
 // The physical-layer panel driven as a user would, on the settings of a new project
 // (868.3 MHz, internal VCO, TCXO, GFSK at 10 kS/s).
+#include "engine/applied_limits.h"
 #include "engine/compute_filter.h"
 #include "engine/qm7310_plain.h"
 #include "engine/qm7310_plain_rxfe.h"
@@ -475,6 +476,13 @@ TEST_F(PhyPanel, NumberOfChannelsIsHeldToWhatTheFirmwareCounts) {
         set_phy_nrchannels(7);
         ASSERT_EQ(read_xml(dir_ / "opened.xml"), 0);
         EXPECT_EQ(get_phy_nrchannels(), c.kept) << "read " << c.typed;
+        EXPECT_EQ(take_applied_limits().text(),
+                  c.typed == c.kept ? ""
+                                    : "The number of channels of the project lies beyond what the "
+                                      "physical-layer panel holds (1 to 255).\nIt has been "
+                                      "limited to " +
+                                          std::to_string(c.kept) + ".")
+            << "read " << c.typed;
         EXPECT_NEAR(num(PHY_FREQMAXCHN), 868.3 + (c.kept - 1) * 0.025, 1e-9) << c.typed;
     }
 }

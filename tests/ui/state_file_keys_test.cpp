@@ -363,35 +363,129 @@ TEST_F(StateFileKeys, NoWakeUpPeriodGivesThePeriodThePanelShows) {
 }
 
 // Bytes of the file beyond their fields are held at their controls' limits, never wrapped to
-// their low byte, and negative counts at 0.
+// their low byte, and negative counts at 0; Open tells what it held.
 TEST_F(StateFileKeys, ByteFieldsAreHeldNotWrapped) {
+    const char* const maclen = "The MAC header length";
+    const char* const counter = "The position of the packet counter";
+    const char* const ackcounter = "The position of the sequence number";
+    const char* const sender = "The position of the sender's address";
+    const char* const retries = "The maximum number of listen-before-talk retries";
+    const char* const xtalcap = "The crystal capacitance (XTALCAP)";
+    const char* const address = "The address length";
     const struct {
         Setting setting;
         int (*field)();
         int held;
+        const char* what; // as Open tells it, with the range of its control and its limit
+        const char* range;
+        const char* limit;
     } cases[] = {
-        {{"FRAMING", "maclen", "300"}, [] { return int{state_get_maclen()}; }, 255},
-        {{"FRAMING", "maclen", "256"}, [] { return int{state_get_maclen()}; }, 255},
-        {{"FRAMING", "maclen", "-5"}, [] { return int{state_get_maclen()}; }, 0},
+        {{"FRAMING", "maclen", "300"},
+         [] { return int{state_get_maclen()}; },
+         255,
+         maclen,
+         "0 to 255 bytes",
+         "255 bytes"},
+        {{"FRAMING", "maclen", "256"},
+         [] { return int{state_get_maclen()}; },
+         255,
+         maclen,
+         "0 to 255 bytes",
+         "255 bytes"},
+        {{"FRAMING", "maclen", "-5"},
+         [] { return int{state_get_maclen()}; },
+         0,
+         maclen,
+         "0 to 255 bytes",
+         "0 bytes"},
         // Then within the payload of 9 bytes: its last two (258 used to wrap to 2).
-        {{"FRAMING", "counter_pos", "258"}, [] { return int{state_get_counter_pos()}; }, 7},
-        {{"FRAMING", "counter_pos", "-1"}, [] { return int{state_get_counter_pos()}; }, 0},
-        {{"FRAMING", "ackcounterpos", "260"}, [] { return int{state_get_ackcounterpos()}; }, 255},
-        {{"FRAMING", "ackcounterpos", "-1"}, [] { return int{state_get_ackcounterpos()}; }, 0},
-        {{"FRAMING", "senderaddrpos", "259"}, [] { return int{state_get_senderaddrpos()}; }, 255},
-        {{"FRAMING", "senderaddrpos", "-300"}, [] { return int{state_get_senderaddrpos()}; }, 0},
-        {{"PHY", "lbt_retries", "300"}, [] { return int{get_phy_lbt_retries()}; }, 255},
-        {{"PHY", "lbt_retries", "-1"}, [] { return int{get_phy_lbt_retries()}; }, 0},
-        {{"PHY", "xtalcap", "0x12C"}, [] { return int{get_xtalcap()}; }, 255},
-        {{"PHY", "xtalcap", "0x100"}, [] { return int{get_xtalcap()}; }, 255},
+        {{"FRAMING", "counter_pos", "258"},
+         [] { return int{state_get_counter_pos()}; },
+         7,
+         counter,
+         "0 to 255",
+         "7"},
+        {{"FRAMING", "counter_pos", "-1"},
+         [] { return int{state_get_counter_pos()}; },
+         0,
+         counter,
+         "0 to 255",
+         "0"},
+        {{"FRAMING", "ackcounterpos", "260"},
+         [] { return int{state_get_ackcounterpos()}; },
+         255,
+         ackcounter,
+         "0 to 255",
+         "255"},
+        {{"FRAMING", "ackcounterpos", "-1"},
+         [] { return int{state_get_ackcounterpos()}; },
+         0,
+         ackcounter,
+         "0 to 255",
+         "0"},
+        {{"FRAMING", "senderaddrpos", "259"},
+         [] { return int{state_get_senderaddrpos()}; },
+         255,
+         sender,
+         "0 to 255",
+         "255"},
+        {{"FRAMING", "senderaddrpos", "-300"},
+         [] { return int{state_get_senderaddrpos()}; },
+         0,
+         sender,
+         "0 to 255",
+         "0"},
+        {{"PHY", "lbt_retries", "300"},
+         [] { return int{get_phy_lbt_retries()}; },
+         255,
+         retries,
+         "0 to 255",
+         "255"},
+        {{"PHY", "lbt_retries", "-1"},
+         [] { return int{get_phy_lbt_retries()}; },
+         0,
+         retries,
+         "0 to 255",
+         "0"},
+        {{"PHY", "xtalcap", "0x12C"},
+         [] { return int{get_xtalcap()}; },
+         255,
+         xtalcap,
+         "0 to 255",
+         "255"},
+        {{"PHY", "xtalcap", "0x100"},
+         [] { return int{get_xtalcap()}; },
+         255,
+         xtalcap,
+         "0 to 255",
+         "255"},
         // The firmware's address has 4 bytes.
-        {{"FRAMING", "addrlen", "0x05"}, [] { return int{state_get_addrlen()}; }, 4},
-        {{"FRAMING", "addrlen", "0x80"}, [] { return int{state_get_addrlen()}; }, 4},
-        {{"FRAMING", "addrlen", "0xFF"}, [] { return int{state_get_addrlen()}; }, 4},
+        {{"FRAMING", "addrlen", "0x05"},
+         [] { return int{state_get_addrlen()}; },
+         4,
+         address,
+         "0 to 4 bytes",
+         "4 bytes"},
+        {{"FRAMING", "addrlen", "0x80"},
+         [] { return int{state_get_addrlen()}; },
+         4,
+         address,
+         "0 to 4 bytes",
+         "4 bytes"},
+        {{"FRAMING", "addrlen", "0xFF"},
+         [] { return int{state_get_addrlen()}; },
+         4,
+         address,
+         "0 to 4 bytes",
+         "4 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(describe({c.setting}));
-        open(state_file({c.setting}));
+        const std::string holder = std::string(c.setting.section) == "PHY"
+                                       ? "the physical-layer panel"
+                                       : "the framing panel";
+        open(state_file({c.setting}),
+             {testsupport::held_on_open(c.what, holder, c.range, c.limit)});
         EXPECT_EQ(c.field(), c.held);
         const Saved saved = save();
         expect_constants_in_their_types();

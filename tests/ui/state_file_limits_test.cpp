@@ -400,12 +400,13 @@ TEST_F(StateFileLimits, MarginsOfAFileAreHeldToTheirControlsInEveryMode) {
     }
 }
 
-// Numbers of a file beyond what the controls of their settings hold: every time that the file
-// holds, the wake-on-radio period and the length byte's position and width. Open holds each
-// to its control in continuous and in synchronized receive and tells it in its one warning;
-// the project counts as changed, and saved, it opens again without a word and saves the same
-// bytes. Infinite and NaN texts are not numbers that the reader takes: the setting is what a
-// file without the key gives, and nothing is told.
+// Numbers of a file beyond what the controls of their settings hold, above and, where the range
+// starts above its type's, below: every time, count, length, position, frequency and rate that
+// a control holds. Open holds each to its control in continuous receive, and the timing panel's
+// in synchronized receive too, and tells it in its one warning with what the setting is once
+// the rules have run; the project counts as changed, and saved, it opens again without a word
+// and saves the same bytes. Infinite and NaN texts are not numbers that the reader takes: the
+// setting is what a file without the key gives, and nothing is told.
 TEST_F(StateFileLimits, NumbersBeyondTheirControlsAreHeldAndToldOnceOnOpen) {
     struct Held {
         const char* text;
@@ -423,6 +424,9 @@ TEST_F(StateFileLimits, NumbersBeyondTheirControlsAreHeldAndToldOnceOnOpen) {
         bool synchronized = true; // also opened in synchronized receive
     };
     const char* const timing = "the timing panel";
+    const char* const main = "the main panel";
+    const char* const phy = "the physical-layer panel";
+    const char* const framing = "the framing panel";
     const Key keys[] = {
         // In synchronized receive the firmware's limit of the period is what is told.
         {"MODE",
@@ -445,6 +449,95 @@ TEST_F(StateFileLimits, NumbersBeyondTheirControlsAreHeldAndToldOnceOnOpen) {
           {"65536", 65535, "65535 ms"},
           {"1", 2, "2 ms"},
           {"-1", 2, "2 ms"}}},
+        {"MODE",
+         "ack_nr_retx",
+         "The maximum number of retransmissions",
+         main,
+         "0 to 255",
+         [] { return 1.0 * state_get_ack_nr_retx(); },
+         {{"2147483647", 255, "255"}, {"256", 255, "255"}, {"-1", 0, "0"}},
+         false},
+        // Until the extended mode lifts them, the carrier, the reference and the symbol rate.
+        {"PHY",
+         "fcarrier",
+         "The carrier frequency",
+         phy,
+         "70 to 1050 MHz",
+         get_freq,
+         {{"1e308", 1050e6, "1050.0000 MHz"},
+          {"1050000000.000001", 1050e6, "1050.0000 MHz"},
+          {"69999999.999999", 70e6, "70.0000 MHz"},
+          {"-1", 70e6, "70.0000 MHz"}},
+         false},
+        {"PHY",
+         "fxtal",
+         "The crystal frequency",
+         phy,
+         "8 to 60 MHz",
+         get_xtal_frequency,
+         {{"1e308", 60e6, "60.0000 MHz"},
+          {"60000000.000001", 60e6, "60.0000 MHz"},
+          {"7999999.999999", 8e6, "8.0000 MHz"},
+          {"-1", 8e6, "8.0000 MHz"}},
+         false},
+        {"PHY",
+         "br",
+         "The symbol rate",
+         phy,
+         "0.1 to 2000 kS/s",
+         get_br,
+         {{"1e308", 2e6, "2000.000 kS/s"},
+          {"2000000.000001", 2e6, "2000.000 kS/s"},
+          {"99.999999", 100, "0.100 kS/s"},
+          {"-1", 100, "0.100 kS/s"}},
+         false},
+        {"PHY",
+         "txpwr",
+         "The transmit power",
+         phy,
+         "-10 to 15 dBm",
+         get_txpwr,
+         {{"1e308", 15, "15.0 dBm"},
+          {"15.000001", 15, "15.0 dBm"},
+          {"-10.000001", -10, "-10.0 dBm"},
+          {"-1e308", -10, "-10.0 dBm"}},
+         false},
+        {"PHY",
+         "xtalcap",
+         "The crystal capacitance (XTALCAP)",
+         phy,
+         "0 to 255",
+         [] { return 1.0 * get_xtalcap(); },
+         {{"0xFFFFFFFF", 255, "255"}, {"0x100", 255, "255"}},
+         false},
+        {"PHY",
+         "nrchannels",
+         "The number of channels",
+         phy,
+         "1 to 255",
+         [] { return 1.0 * get_nrchannels(); },
+         {{"2147483647", 255, "255"}, {"256", 255, "255"}, {"0", 1, "1"}, {"-1", 1, "1"}},
+         false},
+        // The firmware adds its RSSI offset of 64 in an int8_t.
+        {"PHY",
+         "chanbusythr",
+         "The busy threshold",
+         phy,
+         "-128 to 63 dBm",
+         [] { return 1.0 * get_phy_chanbusythr(); },
+         {{"2147483647", 63, "63 dBm"},
+          {"64", 63, "63 dBm"},
+          {"-129", -128, "-128 dBm"},
+          {"-2147483648", -128, "-128 dBm"}},
+         false},
+        {"PHY",
+         "lbt_retries",
+         "The maximum number of listen-before-talk retries",
+         phy,
+         "0 to 255",
+         [] { return 1.0 * get_phy_lbt_retries(); },
+         {{"2147483647", 255, "255"}, {"256", 255, "255"}, {"-1", 0, "0"}},
+         false},
         {"PHY",
          "channelstate_per",
          "The channel-state period",
@@ -460,6 +553,30 @@ TEST_F(StateFileLimits, NumbersBeyondTheirControlsAreHeldAndToldOnceOnOpen) {
          [] { return 1.0 * state_get_wakeup_preamble_len_ms(); },
          {{"2147483647", 100000, "100000 ms"}, {"100001", 100000, "100000 ms"}, {"-1", 0, "0 ms"}}},
         {"FRAMING",
+         "preamble_len",
+         "The preamble length",
+         framing,
+         "0 to 65535 bits",
+         [] { return 1.0 * state_get_preamble_len(); },
+         {{"2147483647", 65535, "65535 bits"}, {"65536", 65535, "65535 bits"}, {"-1", 0, "0 bits"}},
+         false},
+        {"FRAMING",
+         "preamble_appendbits",
+         "The number of appended preamble bits",
+         framing,
+         "0 to 255 bits",
+         [] { return 1.0 * state_get_preamble_appendbits(); },
+         {{"2147483647", 255, "255 bits"}, {"256", 255, "255 bits"}, {"-1", 0, "0 bits"}},
+         false},
+        {"FRAMING",
+         "syncword_len",
+         "The sync word length",
+         framing,
+         "0 to 32 bits",
+         [] { return 1.0 * state_get_syncword_len(); },
+         {{"2147483647", 32, "32 bits"}, {"33", 32, "32 bits"}, {"-1", 0, "0 bits"}},
+         false},
+        {"FRAMING",
          "lenpos",
          "The position of the length byte",
          "the framing panel",
@@ -473,6 +590,75 @@ TEST_F(StateFileLimits, NumbersBeyondTheirControlsAreHeldAndToldOnceOnOpen) {
          "0 to 8 bits",
          [] { return 1.0 * state_get_lenbits(); },
          {{"0xFF", 8, "8 bits"}, {"0x55", 8, "8 bits"}, {"0x09", 8, "8 bits"}}},
+        // The firmware's address has 4 bytes.
+        {"FRAMING",
+         "addrlen",
+         "The address length",
+         framing,
+         "0 to 4 bytes",
+         [] { return 1.0 * state_get_addrlen(); },
+         {{"0xFF", 4, "4 bytes"}, {"0x05", 4, "4 bytes"}},
+         false},
+        // Then within the template's payload of 9 bytes: its last two.
+        {"FRAMING",
+         "counter_pos",
+         "The position of the packet counter",
+         framing,
+         "0 to 255",
+         [] { return 1.0 * state_get_counter_pos(); },
+         {{"2147483647", 7, "7"}, {"256", 7, "7"}, {"-1", 0, "0"}},
+         false},
+        {"FRAMING",
+         "maclen",
+         "The MAC header length",
+         framing,
+         "0 to 255 bytes",
+         [] { return 1.0 * state_get_maclen(); },
+         {{"2147483647", 255, "255 bytes"}, {"256", 255, "255 bytes"}, {"-1", 0, "0 bytes"}},
+         false},
+        {"FRAMING",
+         "ackcounterpos",
+         "The position of the sequence number",
+         framing,
+         "0 to 255",
+         [] { return 1.0 * state_get_ackcounterpos(); },
+         {{"2147483647", 255, "255"}, {"256", 255, "255"}, {"-1", 0, "0"}},
+         false},
+        {"FRAMING",
+         "senderaddrpos",
+         "The position of the sender's address",
+         framing,
+         "0 to 255",
+         [] { return 1.0 * state_get_senderaddrpos(); },
+         {{"2147483647", 255, "255"}, {"256", 255, "255"}, {"-1", 0, "0"}},
+         false},
+        {"SYNCTIMING",
+         "LPOSCFREQUENCY",
+         "The LPXOSC frequency",
+         timing,
+         "1000 to 1000000 Hz",
+         get_lpxoscfrequency,
+         {{"1e308", 1e6, "1000000.0 Hz"},
+          {"1000000.000001", 1e6, "1000000.0 Hz"},
+          {"999.999999", 1000, "1000.0 Hz"},
+          {"-1", 1000, "1000.0 Hz"}}},
+        {"SYNCTIMING",
+         "LPOSCPPM",
+         "The LPXOSC precision",
+         timing,
+         "0 to 10000 ppm",
+         get_lposc_ppm,
+         {{"1e308", 10000, "10000.0 ppm"},
+          {"10000.000001", 10000, "10000.0 ppm"},
+          {"-1", 0, "0.0 ppm"}}},
+        // The firmware counts one packet more in a uint8_t.
+        {"SYNCTIMING",
+         "RESYNCNLOST",
+         "The number of lost packets before re-synchronization",
+         timing,
+         "0 to 254 packets",
+         [] { return 1.0 * get_resync_after_N_lost_packets(); },
+         {{"2147483647", 254, "254 packets"}, {"255", 254, "254 packets"}, {"-1", 0, "0 packets"}}},
         {"SYNCTIMING",
          "RESYNCTIMEOUTPU",
          "The synchronization time-out after power-up",
@@ -548,9 +734,7 @@ TEST_F(StateFileLimits, NumbersBeyondTheirControlsAreHeldAndToldOnceOnOpen) {
             for (const Held& h : k.values) {
                 SCOPED_TRACE(std::string(k.key) + " " + h.text);
                 open_project(fe_, state_file(with_mode({{k.section, k.key, h.text}}, mode)),
-                             {std::string(k.what) + " of the project lies beyond what " + k.holder +
-                              " holds (" + k.range + ").\nIt has been limited to " + h.limit +
-                              "."});
+                             {testsupport::held_on_open(k.what, k.holder, k.range, h.limit)});
                 EXPECT_NO_THROW(fe_.check_script_done());
                 EXPECT_EQ(wlstate, WlState::Calculated);
                 EXPECT_EQ(k.setting(), h.value);
@@ -612,38 +796,50 @@ TEST_F(StateFileLimits, CountsAtTheirLimitsFitAtTheSlowestAndFastestRatesAndCloc
         return s;
     };
     const std::string firmware = " is longer than the firmware can count.\nIt has been limited to ";
-    // The times are first held to their controls, which Open tells.
-    const std::string beyond = " of the project lies beyond what ";
-    const std::string worper = "The wake-on-radio period" + beyond +
-                               "the Wake on Radio panel holds (2 to 65535 ms).\nIt has been "
-                               "limited to 65535 ms.";
-    const std::string channelstate_held = "The channel-state period" + beyond +
-                                          "the physical-layer panel holds (0 to 65535 ms).\nIt "
-                                          "has been limited to 65535 ms.";
-    const std::string wakeup_held = "The wake-up preamble" + beyond +
-                                    "the framing panel holds (0 to 100000 ms).\nIt has been "
-                                    "limited to 100000 ms.";
+    // The counts and times are first held to their controls, which Open tells.
+    using testsupport::held_on_open;
+    const char* const phy = "the physical-layer panel";
+    const char* const framing = "the framing panel";
+    const std::string worper = held_on_open("The wake-on-radio period", "the Wake on Radio panel",
+                                            "2 to 65535 ms", "65535 ms");
+    const std::string retransmissions =
+        held_on_open("The maximum number of retransmissions", "the main panel", "0 to 255", "255");
+    const std::string channelstate_held =
+        held_on_open("The channel-state period", phy, "0 to 65535 ms", "65535 ms");
+    const std::string busy = held_on_open("The busy threshold", phy, "-128 to 63 dBm", "63 dBm");
+    const std::string retries =
+        held_on_open("The maximum number of listen-before-talk retries", phy, "0 to 255", "255");
+    const std::string preamble =
+        held_on_open("The preamble length", framing, "0 to 65535 bits", "65535 bits");
+    const std::string appended =
+        held_on_open("The number of appended preamble bits", framing, "0 to 255 bits", "255 bits");
+    const std::string wakeup_held =
+        held_on_open("The wake-up preamble", framing, "0 to 100000 ms", "100000 ms");
+    const std::string sync =
+        held_on_open("The sync word length", framing, "0 to 32 bits", "32 bits");
+    const std::string lost = held_on_open("The number of lost packets before re-synchronization",
+                                          "the timing panel", "0 to 254 packets", "254 packets");
     // At 2 MS/s 2000 bits a ms beside 65535 preamble bits, in wake on radio. The channel-state
     // period is the retry interval of listen before talk: 65535 ms fit the 640 Hz oscillator
     // and 1 kHz, and 65 ms the synchronized slave's 1 MHz. A later limit of a setting is the
-    // one told.
+    // one told, in the place of the first.
     const std::string wakeup = "The wake-up preamble" + firmware + "8355 ms.";
     const std::string channelstate = "The channel-state period" + firmware + "65 ms.";
-    const auto told = [](const std::vector<std::string>& messages) {
+    const auto told = [&](const std::string& channelstate_told, const std::string& wakeup_told) {
         std::string text;
-        for (const std::string& m : messages)
+        for (const std::string& m : {worper, retransmissions, channelstate_told, busy, retries,
+                                     preamble, appended, wakeup_told, sync, lost})
             text += (text.empty() ? "" : "\n\n") + m;
         return std::vector<std::string>{text};
     };
-    const std::vector<std::string> held = told({worper, channelstate_held, wakeup_held});
+    const std::vector<std::string> held = told(channelstate_held, wakeup_held);
     const struct {
         Settings settings;
         std::vector<std::string> warnings[3]; // by receive mode
     } cases[] = {
         {at("100", "1000"), {held, held, held}},
         {at("2000000", "1000000"),
-         {held, told({worper, channelstate_held, wakeup}),
-          told({worper, channelstate, wakeup_held})}},
+         {held, told(channelstate_held, wakeup), told(channelstate, wakeup_held)}},
     };
     for (const auto& c : cases)
         for (std::size_t mode = 0; mode < 3; ++mode)
